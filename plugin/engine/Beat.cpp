@@ -1,0 +1,55 @@
+#include "Beat.h"
+
+#include "ParameterFamilies.h"
+
+#include <cmath>
+
+namespace Families = ParameterFamilies;
+
+Beat::Beat(std::map<std::string, std::atomic<float>*>& parameterValues, int moduleIndex_, int beatIndex_)
+    : moduleIndex(moduleIndex_),
+      beatIndex(beatIndex_),
+      beatOnOff(parameterValues[ParameterIds::beat(ParameterIds::beatOnOff, moduleIndex_, beatIndex_)]),
+      velocity(parameterValues[ParameterIds::beat(ParameterIds::velocity, moduleIndex_, beatIndex_)]),
+      noteLength(parameterValues[ParameterIds::beat(ParameterIds::noteLength, moduleIndex_, beatIndex_)]),
+      semitone(parameterValues[ParameterIds::beat(ParameterIds::semitone, moduleIndex_, beatIndex_)]),
+      octave(parameterValues[ParameterIds::beat(ParameterIds::octave, moduleIndex_, beatIndex_)]),
+      sustainValue(parameterValues[ParameterIds::beat(ParameterIds::sustain, moduleIndex_, beatIndex_)]),
+      midiNoteNumber(parameterValues[ParameterIds::midiNoteNumber])
+{
+    const auto note = static_cast<int>(Families::midiNoteNumber.clamp(midiNoteNumber->load()));
+    noteOnMessage = qvMidiMessage::noteOn(1, note, 0.5f);
+    noteOffMessage = qvMidiMessage::noteOff(1, note);
+}
+
+void Beat::setBarPositionLength(double newBarPosition, double newBarLength)
+{
+    barPosition = newBarPosition;
+    barLength = newBarLength;
+}
+
+void Beat::applyMidiMessages(std::unique_ptr<MidiController>& controller, double modulePosition)
+{
+    const double onBar = modulePosition + barPosition;
+
+    if (beatOnOff->load() == 0.0f || !controller->coversBar(onBar))
+        return;
+
+    const float note = std::fma(Families::octave.clamp(octave->load()), 12.0f,
+                                Families::midiNoteNumber.clamp(midiNoteNumber->load()))
+                       + Families::semitone.clamp(semitone->load());
+    const auto noteNumber = static_cast<int>(note);
+
+    // Offsets can reach past either end of the MIDI note range; such notes are not played.
+    if (noteNumber < 0 || noteNumber > 127)
+        return;
+
+    noteOnMessage.setNoteNumber(noteNumber);
+    noteOffMessage.setNoteNumber(noteNumber);
+    noteOnMessage.setVelocity(Families::velocity.clamp(velocity->load()));
+
+    const double offBar =
+        std::fma(barLength, static_cast<double>(Families::noteLength.clamp(noteLength->load())), onBar);
+
+    controller->addMidiMessage(noteOnMessage, onBar, noteOffMessage, offBar, sustainValue->load() != 0.0f);
+}

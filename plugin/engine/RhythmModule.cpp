@@ -1,0 +1,65 @@
+#include "RhythmModule.h"
+
+#include "ParameterFamilies.h"
+
+#include <cmath>
+
+namespace Families = ParameterFamilies;
+
+RhythmModule::RhythmModule(std::map<std::string, std::atomic<float>*>& parameterValues, int moduleIndex_)
+    : moduleIndex(moduleIndex_),
+      moduleTurnedOn(parameterValues[ParameterIds::module(ParameterIds::moduleTurnedOn, moduleIndex_)]),
+      numberOfBeats(parameterValues[ParameterIds::module(ParameterIds::numberOfBeats, moduleIndex_)]),
+      numberOfBars(parameterValues[ParameterIds::module(ParameterIds::numberOfBars, moduleIndex_)]),
+      selectionOfBeats(parameterValues[ParameterIds::module(ParameterIds::selectionOfBeats, moduleIndex_)])
+{
+    for (int b = 1; b <= ProjectSettings::numberOfBeatSlots; ++b)
+        beats.push_back(std::make_unique<Beat>(parameterValues, moduleIndex, b));
+}
+
+RhythmModule::Grid RhythmModule::readGrid() const
+{
+    return {Families::numberOfBars.clamp(numberOfBars->load()),
+            Families::numberOfBeats.clamp(numberOfBeats->load()),
+            Families::selectionOfBeats.clamp(selectionOfBeats->load())};
+}
+
+void RhythmModule::getNumberOfBars(double& runningBars)
+{
+    if (!isTurnedOn())
+        return;
+
+    modulePosition = runningBars;
+    placedInLoop = true;
+    runningBars += calculateBarSpan();
+}
+
+double RhythmModule::calculateBarSpan() const
+{
+    const Grid grid = readGrid();
+    return static_cast<double>(grid.stepLength()) * static_cast<double>(grid.selection);
+}
+
+void RhythmModule::generateMidi(std::unique_ptr<MidiController>& controller)
+{
+    if (!placedInLoop || !isTurnedOn())
+        return;
+
+    const Grid grid = readGrid();
+    const float stepLength = grid.stepLength();
+
+    // Beats 1 to ceil(selection) play; steps past numberOfBeats continue the same grid.
+    const auto lastBeat = static_cast<int>(std::ceil(grid.selection));
+    const double lastBeatBar = static_cast<double>(static_cast<float>(lastBeat - 1) * grid.bars / grid.steps);
+
+    if (!controller->coversBars(modulePosition, modulePosition + lastBeatBar))
+        return;
+
+    for (int j = 1; j <= lastBeat; ++j)
+    {
+        auto& beat = beats[static_cast<size_t>(j - 1)];
+        beat->setBarPositionLength(static_cast<double>(static_cast<float>(j - 1) * grid.bars / grid.steps),
+                                   static_cast<double>(stepLength));
+        beat->applyMidiMessages(controller, modulePosition);
+    }
+}

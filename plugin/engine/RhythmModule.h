@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Beat.h"
+#include "MidiController.h"
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+// One module slot: its bars divided into equal steps, of which the first `selectionOfBeats` play.
+class RhythmModule
+{
+public:
+    RhythmModule(std::map<std::string, std::atomic<float>*>& parameterValues, int moduleIndex);
+
+    // Places a switched-on module at runningBars and advances runningBars by its length.
+    void getNumberOfBars(double& runningBars);
+    double calculateBarSpan() const;
+    void generateMidi(std::unique_ptr<MidiController>& controller);
+
+    // Called before each layout: a module that no playing-order entry places stays silent.
+    void leaveLoop() { placedInLoop = false; }
+
+    double getModulePosition() const { return modulePosition; }
+
+private:
+    struct Grid
+    {
+        float bars;
+        float steps;
+        float selection;
+        float stepLength() const { return bars / steps; }
+    };
+
+    bool isTurnedOn() const { return moduleTurnedOn->load() != 0.0f; }
+    Grid readGrid() const;
+
+    int moduleIndex;
+    std::vector<std::unique_ptr<Beat>> beats;
+    double modulePosition = 0.0;
+    bool placedInLoop = false;
+
+    std::atomic<float>* moduleTurnedOn;
+    std::atomic<float>* numberOfBeats;
+    std::atomic<float>* numberOfBars;
+    std::atomic<float>* selectionOfBeats;
+};

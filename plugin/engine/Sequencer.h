@@ -1,0 +1,40 @@
+#pragma once
+
+#include "MidiController.h"
+#include "RhythmModule.h"
+#include "qvMidiMessage.h"
+
+#include <atomic>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The engine's root: lays the switched-on modules out in playing order and schedules one block at a time.
+class Sequencer
+{
+public:
+    explicit Sequencer(std::map<std::string, std::atomic<float>*>& parameterValues);
+
+    void initialise(double sampleRate, int samplesPerBlock);
+    void generateMidi(std::list<qvMidiMessage>& out, MidiController::playPositionInformation& position,
+                      int numSamples);
+
+    // Ends every sounding note at offset 0, for a stopped transport.
+    void releaseNotes(std::list<qvMidiMessage>& out) { midiController->releaseNoteOffs(out); }
+
+    // Gives back the records that generateMidi or releaseNotes handed out, once they have been written.
+    void recycle(std::list<qvMidiMessage>& used) { midiController->recycle(used); }
+
+    const MidiController& getMidiController() const { return *midiController; }
+    const RhythmModule& getModule(int moduleSlot) const { return *rhythmModules[static_cast<size_t>(moduleSlot)]; }
+
+private:
+    double layOutModules();
+
+    std::unique_ptr<MidiController> midiController;
+    std::vector<std::atomic<float>*> readOrder;
+    std::vector<std::unique_ptr<RhythmModule>> rhythmModules;
+    std::atomic<float>* barOffset;
+};

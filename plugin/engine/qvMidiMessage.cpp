@@ -1,0 +1,46 @@
+#include "qvMidiMessage.h"
+
+qvMidiMessage qvMidiMessage::noteOn(int channel, int noteNumber, float velocity)
+{
+    qvMidiMessage message;
+    message.setMidiChannel(channel);
+    message.setMessageType(noteOnType);
+    message.setNoteNumber(noteNumber);
+    message.setVelocity(velocity);
+    return message;
+}
+
+qvMidiMessage qvMidiMessage::noteOff(int channel, int noteNumber)
+{
+    qvMidiMessage message;
+    message.setMidiChannel(channel);
+    message.setMessageType(noteOffType);
+    message.setNoteNumber(noteNumber);
+    return message;
+}
+
+void qvMidiMessage::setByteMessage(unsigned char* bytes, int size) const
+{
+    if (size < 3)
+        return;
+
+    switch (type)
+    {
+    case noteOffType:
+        bytes[0] = static_cast<unsigned char>((128 + midiChannel) & 0xff);
+        break;
+    case noteOnType:
+        bytes[0] = static_cast<unsigned char>((144 + midiChannel) & 0xff);
+        break;
+    default:
+        return;
+    }
+
+    bytes[1] = static_cast<unsigned char>(noteNumber & 0xff);
+
+    // Truncated like the MIDI 1.0 convention of 0.8 -> 101; out-of-range products are saturated first,
+    // because converting them to an unsigned integer would be undefined.
+    const float scaled = velocity * 127.0f;
+    const float saturated = scaled > 0.0f ? (scaled < 255.0f ? scaled : 255.0f) : 0.0f;
+    bytes[2] = static_cast<unsigned char>(static_cast<unsigned>(saturated) & 0xffu);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "MidiController.h"
+#include "Sequencer.h"
+#include "qvMidiMessage.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+
+class QuorvinAudioProcessor : public juce::AudioProcessor
+{
+public:
+    QuorvinAudioProcessor();
+    ~QuorvinAudioProcessor() override;
+
+    const juce::String getName() const override;
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return true; }
+    bool isMidiEffect() const override { return true; }
+    double getTailLengthSeconds() const override { return 0.0; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram(int) override {}
+    const juce::String getProgramName(int) override;
+    void changeProgramName(int, const juce::String&) override {}
+
+    bool isBusesLayoutSupported(const BusesLayout&) const override { return true; }
+    void prepareToPlay(double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override {}
+    using AudioProcessor::processBlock;
+    using AudioProcessor::processBlockBypassed;
+    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlockBypassed(juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+
+    bool hasEditor() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+
+    void getStateInformation(juce::MemoryBlock&) override {}
+    void setStateInformation(const void*, int) override {}
+
+    juce::AudioProcessorValueTreeState& getValueTreeState() { return valueTreeState; }
+    const std::list<std::string>& getParameterIds() const { return parameterIds; }
+
+private:
+    juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+    void addNameTree();
+    void endNotesAndRewind(std::list<qvMidiMessage>& messages);
+    void writeMessages(std::list<qvMidiMessage>& messages, juce::MidiBuffer& midi);
+
+    std::list<std::string> parameterIds;
+    juce::UndoManager undoManager{30000, 30};
+    juce::AudioProcessorValueTreeState valueTreeState;
+    std::map<std::string, std::atomic<float>*> parameterValues;
+    std::unique_ptr<Sequencer> sequencer;
+    juce::AudioPlayHead::CurrentPositionInfo positionInfo;
+    juce::ValueTree defaultState;
+    juce::String presetName;
+    std::array<unsigned char, 3> midiBytes{};
+    double sampleRate = 0.0;
+    int samplesPerBlock = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QuorvinAudioProcessor)
+};

@@ -1,0 +1,182 @@
+#include "EnginePlayer.h"
+
+#include <gtest/gtest.h>
+
+namespace Ids = ParameterIds;
+
+namespace
+{
+constexpr double samplesPerBar = 96000.0; // 120 BPM at 48 kHz
+
+// A controller on its own, at 120 BPM and 48 kHz, with a three-bar loop.
+struct ControllerFixture
+{
+    RawParameters parameters;
+    MidiController controller{parameters.map()};
+    MidiController::playPositionInformation position{120.0, 0.0, 0.0};
+    std::list<qvMidiMessage> out;
+
+    ControllerFixture() { controller.initialise(48000.0, 512); }
+
+    void startBlock(int numSamples, double loopBars = 3.0)
+    {
+        controller.calculateBufferSamples(position, loopBars, numSamples);
+    }
+
+    void addNote(int note, double onBar, double offBar, bool sustain = false)
+    {
+        auto on = qvMidiMessage::noteOn(1, note, 1.0f);
+        auto off = qvMidiMessage::noteOff(1, note);
+        controller.addMidiMessage(on, onBar, off, offBar, sustain);
+    }
+
+    // (offset, note-on?, note) of each record the block hands over, in order.
+    std::vector<std::tuple<int, bool, int>> finishBlock()
+    {
+        controller.applyMidiMessages(out);
+        std::vector<std::tuple<int, bool, int>> records;
+        for (const auto& m : out)
+            records.emplace_back(static_cast<int>(m.getTimeStamp()), m.isNoteOn(), m.getNoteNumber());
+        controller.recycle(out);
+        return records;
+    }
+};
+
+std::int64_t offsetOf(const std::vector<PlayedEvent>& events, std::int64_t sample)
+{
+    for (const auto& event : events)
+        if (event.sample == sample)
+            return event.offset;
+    return -1;
+}
+} // namespace
+
+TEST(MidiScheduling, DefaultPatternLandsOnTheWorkedExampleOffsets)
+{
+    EnginePlayer player;
+    player.play(40000);
+
+    EXPECT_EQ(player.sequencer.getMidiController().getLoopLength(), 288000.0);
+    EXPECT_EQ(offsetOf(player.noteOns(), 24000), 448) << "block 23552 to 24063";
+    EXPECT_EQ(offsetOf(player.noteOffs(), 36000), 160) << "block 35840 to 36351";
+}
+
+TEST(MidiScheduling, BlockCrossingTheLoopEndHasTwoWindows)
+{
+    EnginePlayer player;
+    player.play(287744);
+    player.events.clear();
+    player.playBlock(512);
+
+    const auto& controller = player.sequencer.getMidiController();
+    EXPECT_EQ(controller.getFirstWindow(), std::make_pair(287744.0, 288000.0));
+    EXPECT_EQ(controller.getSecondWindow(), std::make_pair(0.0, 256.0));
+    EXPECT_EQ(controller.getLoopPosition(), 256.0);
+
+    const auto ons = player.noteOns();
+    ASSERT_EQ(ons.size(), 1u);
+    EXPECT_EQ(ons[0].offset, 256);
+}
+
+TEST(MidiScheduling, OffsetsRoundHalfAwayAndClampIntoTheBlock)
+{
+    struct Case
+    {
+        double loopSample;
+        int offset;
+    };
+    const Case cases[] = {{0.0, 0}, {99.4, 99}, {99.5, 100}, {99.6, 100}, {511.4, 511}, {511.7, 511}, {512.0, -1}};
+
+    ControllerFixture f;
+    f.startBlock(512);
+    for (const auto& c : cases)
+        EXPECT_EQ(f.controller.getLocation(c.loopSample / samplesPerBar), c.offset) << c.loopSample;
+}
+
+TEST(MidiScheduling, NoteStartingOutsideTheBlockSchedulesNothing)
+{
+    ControllerFixture f;
+    f.startBlock(512);
+    f.addNote(36, 0.5, 0.001); // its note-off would even fall in this block
+    EXPECT_TRUE(f.finishBlock().empty());
+    EXPECT_EQ(f.controller.getNumQueuedNoteOffs(), 0u);
+}
+
+TEST(MidiScheduling, ResetLoopRealignsToTheNextBarLine)
+{
+    struct Case
+    {
+        double beatsIntoBar;
+        int firstNoteOffset; // -1: the request waits
+    };
+    const Case cases[] = {{3.99, 240}, {3.5, -1}, {0.0, -1}};
+
+    for (const auto& c : cases)
+    {
+        EnginePlayer player;
+        player.play(60000); // somewhere inside the first module
+        player.events.clear();
+        player.parameters.set(Ids::resetLoop, 1.0f);
+        player.ppqOfLastBarStart = 100.0;
+        player.ppqPosition = 100.0 + c.beatsIntoBar;
+        player.playBlock(512);
+
+        const auto ons = player.noteOns();
+        if (c.firstNoteOffset < 0)
+        {
+            EXPECT_TRUE(ons.empty()) << c.beatsIntoBar;
+            EXPECT_EQ(player.parameters.get(Ids::resetLoop), 1.0f) << c.beatsIntoBar;
+        }
+        else
+        {
+            ASSERT_EQ(ons.size(), 1u) << c.beatsIntoBar;
+            EXPECT_EQ(ons[0].offset, c.firstNoteOffset);
+            EXPECT_EQ(player.parameters.get(Ids::resetLoop), 0.0f);
+        }
+    }
+}
+
+TEST(MidiScheduling, SustainedNoteEndsAtTheNextNoteOn)
+{
+    // Beat 1 sustained (note 40), beat 2 the next note-on: its note-on comes first, then beat 1's note-off.
+    ControllerFixture f;
+    f.startBlock(48000);
+    f.addNote(40, 0.0, 0.125, true);
+    f.addNote(43, 0.25, 0.375);
+    EXPECT_EQ(f.finishBlock(), (std::vector<std::tuple<int, bool, int>>{
+                                   {0, true, 40}, {24000, true, 43}, {24000, false, 40}, {36000, false, 43}}));
+
+    // The same note number: the held note sounds on under the new note-on.
+    ControllerFixture same;
+    same.startBlock(48000);
+    same.addNote(40, 0.0, 0.125, true);
+    same.addNote(40, 0.25, 0.375);
+    EXPECT_EQ(same.finishBlock(),
+              (std::vector<std::tuple<int, bool, int>>{{0, true, 40}, {24000, true, 40}, {36000, false, 40}}));
+}
+
+TEST(MidiScheduling, NoteOffOfAnEarlierNoteGoesBeforeTheNoteOnItMeets)
+{
+    // Note length 1: each note ends exactly where the next one of the same number starts.
+    EnginePlayer player;
+    for (int b = 1; b <= 4; ++b)
+        for (int r = 0; r < 3; ++r)
+            player.parameters.setBeat(Ids::noteLength, r, b, 1.0f);
+    player.play(3 * 288000 + 512, {512, 333, 64});
+
+    const auto& events = player.events;
+    for (std::size_t i = 1; i < events.size(); ++i)
+        if (events[i].sample == events[i - 1].sample && events[i].note == events[i - 1].note)
+            EXPECT_FALSE(events[i - 1].noteOn && !events[i].noteOn) << "note-on cut off at sample " << events[i].sample;
+
+    EXPECT_EQ(player.noteOns().size(), 37u);
+    EXPECT_EQ(player.noteOffs().size(), 36u) << "every note but the last has ended";
+}
+
+TEST(MidiScheduling, ZeroLengthNoteEndsAfterItsOwnNoteOn)
+{
+    ControllerFixture f;
+    f.startBlock(512);
+    f.addNote(50, 0.0, 0.0);
+    EXPECT_EQ(f.finishBlock(), (std::vector<std::tuple<int, bool, int>>{{0, true, 50}, {0, false, 50}}));
+}

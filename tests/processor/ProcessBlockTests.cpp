@@ -1,0 +1,125 @@
+#include "ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+TEST(ProcessBlock, StoppedTransportWritesNothingAndPassesMidiThrough)
+{
+    ProcessorHarness host;
+    host.playHead.playing = false;
+
+    juce::MidiBuffer incoming;
+    incoming.addEvent(juce::MidiMessage::noteOn(3, 64, 0.5f), 10);
+    incoming.addEvent(juce::MidiMessage::controllerEvent(3, 7, 100), 20);
+    host.process(512, incoming);
+    host.process(512);
+
+    ASSERT_EQ(host.events.size(), 2u);
+    EXPECT_EQ(host.events[0].sample, 10);
+    EXPECT_TRUE(host.events[0].message.isNoteOn());
+    EXPECT_EQ(host.events[0].message.getChannel(), 3);
+    EXPECT_EQ(host.events[1].sample, 20);
+    EXPECT_TRUE(host.events[1].message.isController());
+}
+
+TEST(ProcessBlock, FirstNoteOfTheLoopOpensTheFirstPlayingBlock)
+{
+    for (const double hostStartPpq : {0.0, 7.3, 1234.5})
+    {
+        ProcessorHarness host;
+        host.playHead.playing = false;
+        host.process(512);
+
+        host.playHead.playing = true;
+        host.playHead.samplePosition = static_cast<juce::int64>(hostStartPpq / 2.0 * 48000.0);
+        host.process(512);
+
+        const auto ons = host.notes(true);
+        ASSERT_EQ(ons.size(), 1u) << hostStartPpq;
+        EXPECT_EQ(ons[0].sample, 512);
+        EXPECT_EQ(ons[0].message.getRawData()[0], 0x91) << "second MIDI channel";
+        EXPECT_EQ(ons[0].message.getNoteNumber(), 36);
+        EXPECT_EQ(ons[0].message.getVelocity(), 101);
+    }
+}
+
+TEST(ProcessBlock, GeneratedNotesMergeWithIncomingMidiInSampleOrder)
+{
+    ProcessorHarness host;
+    host.process(23552);
+
+    juce::MidiBuffer incoming;
+    incoming.addEvent(juce::MidiMessage::pitchWheel(1, 9000), 100);
+    incoming.addEvent(juce::MidiMessage::noteOn(1, 70, 0.9f), 448);
+    incoming.addEvent(juce::MidiMessage::channelPressureChange(1, 33), 500);
+    host.events.clear();
+    host.process(512, incoming);
+
+    ASSERT_EQ(host.events.size(), 4u);
+    const juce::int64 expectedSamples[] = {23652, 24000, 24000, 24052};
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(host.events[i].sample, expectedSamples[i]) << i;
+    EXPECT_TRUE(host.events[0].message.isPitchWheel());
+    EXPECT_EQ(host.events[1].message.getNoteNumber(), 70) << "incoming event first at a shared sample";
+    EXPECT_EQ(host.events[2].message.getNoteNumber(), 36);
+    EXPECT_TRUE(host.events[3].message.isChannelPressure());
+}
+
+TEST(ProcessBlock, EmptyBlockWritesNothing)
+{
+    ProcessorHarness host;
+    host.process(0);
+    EXPECT_TRUE(host.events.empty());
+}
+
+TEST(ProcessBlock, StoppingSendsNoteOffsOfSoundingNotes)
+{
+    ProcessorHarness host;
+    host.process(512);
+    ASSERT_EQ(host.notes(true).size(), 1u);
+
+    host.playHead.playing = false;
+    host.process(512);
+    host.process(512);
+
+    const auto offs = host.notes(false);
+    ASSERT_EQ(offs.size(), 1u);
+    EXPECT_EQ(offs[0].sample, 512) << "at the first stopped block's first sample";
+    EXPECT_EQ(offs[0].message.getNoteNumber(), 36);
+}
+
+TEST(ProcessBlock, BypassEndsNotesAndPassesMidiThrough)
+{
+    ProcessorHarness host;
+    host.process(512);
+
+    juce::MidiBuffer incoming;
+    incoming.addEvent(juce::MidiMessage::noteOn(1, 61, 0.5f), 3);
+    host.midi.clear();
+    host.midi.addEvents(incoming, 0, 512, 0);
+    host.processor.processBlockBypassed(host.audio, host.midi);
+
+    std::vector<juce::MidiMessage> written;
+    for (const auto metadata : host.midi)
+        written.push_back(metadata.getMessage());
+
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_TRUE(written[0].isNoteOff());
+    EXPECT_EQ(written[0].getNoteNumber(), 36);
+    EXPECT_TRUE(written[1].isNoteOn());
+    EXPECT_EQ(written[1].getNoteNumber(), 61);
+}
+
+TEST(ProcessBlock, EditsToRawValuesAreHeardInTheNextBlock)
+{
+    ProcessorHarness host;
+    host.process(512);
+    host.setRaw("BeatOnOffR0B2", 0.0f);
+    host.setRaw("OctaveR0B3", 1.0f);
+    host.processUntil(96000, 512);
+
+    const auto ons = host.notes(true);
+    ASSERT_EQ(ons.size(), 3u);
+    EXPECT_EQ(ons[1].sample, 48000);
+    EXPECT_EQ(ons[1].message.getNoteNumber(), 48);
+    EXPECT_EQ(ons[2].sample, 72000);
+}

@@ -1,0 +1,138 @@
+#include "ProcessorHarness.h"
+
+#include "ParameterIds.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <random>
+#include <thread>
+
+namespace
+{
+thread_local bool countingAllocations = false;
+std::atomic<long> allocations{0};
+
+void* allocate(std::size_t size)
+{
+    if (countingAllocations)
+        ++allocations;
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+
+// All 32 modules on with 32 steps each, every beat on, a spread of pitches, every third beat sustained.
+void makeDensest(ProcessorHarness& host)
+{
+    namespace Ids = ParameterIds;
+    for (int r = 0; r < 32; ++r)
+    {
+        host.setRaw(Ids::module(Ids::moduleTurnedOn, r), 1.0f);
+        host.setRaw(Ids::module(Ids::numberOfBeats, r), 32.0f);
+        host.setRaw(Ids::module(Ids::selectionOfBeats, r), 32.0f);
+        for (int b = 1; b <= 32; ++b)
+        {
+            host.setRaw(Ids::beat(Ids::octave, r, b), static_cast<float>((r + b) % 5 - 2));
+            host.setRaw(Ids::beat(Ids::semitone, r, b), static_cast<float>(b % 7));
+            host.setRaw(Ids::beat(Ids::sustain, r, b), b % 3 == 0 ? 1.0f : 0.0f);
+            host.setRaw(Ids::beat(Ids::noteLength, r, b), b % 4 == 0 ? 1.0f : 0.5f);
+        }
+    }
+}
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    return allocate(size);
+}
+
+void* operator new[](std::size_t size)
+{
+    return allocate(size);
+}
+
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+TEST(RealTime, ProcessBlockAllocatesNothingAfterWarmUp)
+{
+    ProcessorHarness host;
+    makeDensest(host);
+    host.processUntil(200000, 512); // warm-up
+
+    const int sizes[] = {64, 512, 1, 2048, 333, 7};
+    countingAllocations = true;
+    for (int block = 0; block < 6000; ++block)
+    {
+        if (block == 3000)
+            host.playHead.playing = false; // a stop: note-offs of held and pending notes
+        if (block == 3010)
+            host.playHead.playing = true;
+        if (block == 4000)
+            host.setRaw("resetLoop", 1.0f);
+        host.midi.clear();
+        host.process(sizes[block % 6]);
+    }
+    countingAllocations = false;
+
+    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_GT(host.notes(true).size(), 500u) << "the blocks did play notes";
+    EXPECT_EQ(host.processor.getValueTreeState().getRawParameterValue("resetLoop")->load(), 0.0f);
+}
+
+TEST(RealTime, BlocksPlayWhileAnotherThreadEditsRawValues)
+{
+    ProcessorHarness host;
+    makeDensest(host);
+    std::atomic<bool> done{false};
+
+    std::thread editor(
+        [&]
+        {
+            std::mt19937 random(7);
+            std::vector<std::atomic<float>*> values;
+            for (const auto& id : host.processor.getParameterIds())
+                values.push_back(host.processor.getValueTreeState().getRawParameterValue(id));
+            std::uniform_int_distribution<std::size_t> pick(0, values.size() - 1);
+            std::uniform_real_distribution<float> value(-2.0f, 40.0f);
+            while (!done.load())
+                values[pick(random)]->store(value(random));
+        });
+
+    for (int block = 0; block < 3000; ++block)
+        host.process(512);
+    done = true;
+    editor.join();
+
+    host.playHead.playing = false;
+    const auto before = host.events.size();
+    host.process(512);
+
+    std::array<bool, 128> sounding{};
+    for (const auto& event : host.events)
+        if (event.message.isNoteOnOrOff())
+            sounding[static_cast<std::size_t>(event.message.getNoteNumber())] = event.message.isNoteOn();
+    for (bool note : sounding)
+        EXPECT_FALSE(note) << "a note outlived the stop";
+    EXPECT_GE(host.events.size(), before);
+}

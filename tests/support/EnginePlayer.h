@@ -1,0 +1,102 @@
+#pragma once
+
+#include "RawParameters.h"
+#include "Sequencer.h"
+
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <vector>
+
+struct PlayedEvent
+{
+    std::int64_t sample; // from the first played block's start
+    bool noteOn;
+    int note;
+    int velocity; // the MIDI byte
+    int offset;   // within its block
+
+    bool operator==(const PlayedEvent& other) const
+    {
+        return sample == other.sample && noteOn == other.noteOn && note == other.note;
+    }
+};
+
+// Drives a Sequencer over a running transport, the way the processor does, and records what it writes.
+class EnginePlayer
+{
+public:
+    explicit EnginePlayer(double sampleRate = 48000.0, double bpm = 120.0)
+        : sequencer(parameters.map()), sampleRate(sampleRate), bpm(bpm)
+    {
+        sequencer.initialise(sampleRate, 512);
+    }
+
+    RawParameters parameters;
+    Sequencer sequencer;
+    double sampleRate;
+    double bpm;
+    double ppqPosition = 0.0;      // host position at the next block
+    double ppqOfLastBarStart = 0.0; // host bar start reported with the next block
+    std::int64_t playedSamples = 0;
+    std::vector<PlayedEvent> events;
+
+    // Called before each block with the block's start sample; lets a test change raw values mid-play.
+    std::function<void(std::int64_t)> beforeBlock;
+
+    void playBlock(int numSamples)
+    {
+        if (beforeBlock)
+            beforeBlock(playedSamples);
+
+        MidiController::playPositionInformation position{bpm, ppqPosition, ppqOfLastBarStart};
+        std::list<qvMidiMessage> messages;
+        sequencer.generateMidi(messages, position, numSamples);
+        record(messages);
+
+        playedSamples += numSamples;
+        ppqPosition += numSamples / sampleRate * bpm / 60.0;
+    }
+
+    // Plays blocks whose sizes cycle through `sizes` until `totalSamples` have been played.
+    void play(std::int64_t totalSamples, const std::vector<int>& sizes = {512})
+    {
+        for (std::size_t i = 0; playedSamples < totalSamples; ++i)
+            playBlock(static_cast<int>(std::min<std::int64_t>(sizes[i % sizes.size()], totalSamples - playedSamples)));
+    }
+
+    void stop()
+    {
+        std::list<qvMidiMessage> messages;
+        sequencer.releaseNotes(messages);
+        record(messages);
+        sequencer.initialise(sampleRate, 512);
+    }
+
+    std::vector<PlayedEvent> noteOns() const { return filter(true); }
+    std::vector<PlayedEvent> noteOffs() const { return filter(false); }
+
+    double samplesPerBar() const { return 4.0 * 60.0 / bpm * sampleRate; }
+
+private:
+    void record(std::list<qvMidiMessage>& messages)
+    {
+        for (const auto& message : messages)
+        {
+            unsigned char bytes[3]{};
+            message.setByteMessage(bytes, 3);
+            const auto offset = static_cast<int>(message.getTimeStamp());
+            events.push_back({playedSamples + offset, (bytes[0] & 0xf0) == 0x90, bytes[1], bytes[2], offset});
+        }
+        sequencer.recycle(messages);
+    }
+
+    std::vector<PlayedEvent> filter(bool on) const
+    {
+        std::vector<PlayedEvent> result;
+        for (const auto& event : events)
+            if (event.noteOn == on)
+                result.push_back(event);
+        return result;
+    }
+};
