@@ -81,7 +81,8 @@ TEST(RealTime, ProcessBlockAllocatesNothingAfterWarmUp)
     host.processUntil(200000, 512); // warm-up
 
     const int sizes[] = {64, 512, 1, 2048, 333, 7};
-    countingAllocations = true;
+    std::size_t notesPlayed = 0;
+
     for (int block = 0; block < 6000; ++block)
     {
         if (block == 3000)
@@ -90,13 +91,21 @@ TEST(RealTime, ProcessBlockAllocatesNothingAfterWarmUp)
             host.playHead.playing = true;
         if (block == 4000)
             host.setRaw("resetLoop", 1.0f);
+
+        const int numSamples = sizes[block % 6];
         host.midi.clear();
-        host.process(sizes[block % 6]);
+        host.audio.setSize(0, numSamples, false, false, true);
+
+        countingAllocations = true;
+        host.processor.processBlock(host.audio, host.midi);
+        countingAllocations = false;
+
+        notesPlayed += static_cast<std::size_t>(host.midi.getNumEvents());
+        host.playHead.advance(numSamples);
     }
-    countingAllocations = false;
 
     EXPECT_EQ(allocations.load(), 0);
-    EXPECT_GT(host.notes(true).size(), 500u) << "the blocks did play notes";
+    EXPECT_GT(notesPlayed, 1000u) << "the blocks did play notes";
     EXPECT_EQ(host.processor.getValueTreeState().getRawParameterValue("resetLoop")->load(), 0.0f);
 }
 

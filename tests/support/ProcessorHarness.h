@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PluginProcessor.h"
-#include "TestPlayHead.h"
+#include "SimulatedTransport.h"
 
 #include <vector>
 
@@ -15,7 +15,7 @@ struct ProcessorHarness
     };
 
     QuorvinAudioProcessor processor;
-    TestPlayHead playHead;
+    SimulatedTransport playHead;
     juce::AudioBuffer<float> audio{0, 4096};
     juce::MidiBuffer midi;
     juce::int64 blockStart = 0; // samples processed so far

@@ -2,24 +2,32 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-// A host transport: four-four bars, a fixed tempo, advanced by the caller after every block.
-class TestPlayHead : public juce::AudioPlayHead
+#include <cmath>
+
+// A host transport in four-four time at a fixed tempo. The caller advances it after every block; it moves
+// only while playing.
+class SimulatedTransport : public juce::AudioPlayHead
 {
 public:
     double bpm = 120.0;
     double sampleRate = 48000.0;
     bool playing = true;
-    juce::int64 samplePosition = 0;
+    double startPpq = 0.0;          // host position at timeline sample 0
+    juce::int64 samplePosition = 0; // on the host's timeline
+
+    double ppqPosition() const { return startPpq + static_cast<double>(samplePosition) / sampleRate * bpm / 60.0; }
 
     juce::Optional<PositionInfo> getPosition() const override
     {
+        const double ppq = ppqPosition();
         PositionInfo info;
-        const double ppq = static_cast<double>(samplePosition) / sampleRate * bpm / 60.0;
         info.setBpm(bpm);
         info.setIsPlaying(playing);
         info.setTimeInSamples(samplePosition);
+        info.setTimeInSeconds(static_cast<double>(samplePosition) / sampleRate);
         info.setPpqPosition(ppq);
         info.setPpqPositionOfLastBarStart(std::floor(ppq / 4.0) * 4.0);
+        info.setBarCount(static_cast<juce::int64>(std::floor(ppq / 4.0)));
         info.setTimeSignature(TimeSignature{4, 4});
         return info;
     }

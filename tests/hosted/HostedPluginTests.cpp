@@ -1,0 +1,183 @@
+#include "ParameterFamilies.h"
+#include "PluginHost.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <set>
+
+namespace
+{
+const juce::File bundle{QUORVIN_VST3_PATH};
+
+std::unique_ptr<PluginHost> loadQuorvin(double sampleRate = 48000.0, int maximumBlock = 2048)
+{
+    juce::String error;
+    auto host = PluginHost::load(bundle, sampleRate, maximumBlock, error);
+    EXPECT_NE(host, nullptr) << error;
+    return host;
+}
+
+// The VST3 client publishes each parameter under a hash of its ID, with the top bit cleared.
+juce::String vst3IdOf(const std::string& id)
+{
+    return juce::String(static_cast<juce::uint32>(juce::String(id).hashCode()) & 0x7fffffffu);
+}
+
+std::vector<HostedEvent> notesOf(const std::vector<HostedEvent>& events, bool on)
+{
+    std::vector<HostedEvent> result;
+    for (const auto& event : events)
+        if (on ? event.message.isNoteOn() : event.message.isNoteOff())
+            result.push_back(event);
+    return result;
+}
+} // namespace
+
+TEST(HostedPlugin, LoadsAsAMidiEffectWithoutBuses)
+{
+    auto host = loadQuorvin();
+    ASSERT_NE(host, nullptr);
+    const auto report = host->report();
+
+    EXPECT_EQ(report.name, "Quorvin");
+    EXPECT_EQ(report.vendor, "Brackenhollow");
+    EXPECT_EQ(report.version, "1.0.0");
+    EXPECT_TRUE(report.category.contains("Fx")) << report.category;
+    EXPECT_TRUE(report.acceptsMidi);
+    EXPECT_TRUE(report.producesMidi);
+    EXPECT_EQ(report.inputBuses, 0);
+    EXPECT_EQ(report.outputBuses, 0);
+    EXPECT_EQ(report.programs, 1);
+    EXPECT_EQ(host->plugin().getProgramName(0), "Default");
+}
+
+TEST(HostedPlugin, PublishesItsParametersInOrderWithRangesAndDefaults)
+{
+    auto host = loadQuorvin();
+    ASSERT_NE(host, nullptr);
+    const auto& parameters = host->plugin().getParameters();
+
+    // Ours, then the client's bypass and its hidden MIDI-controller parameters.
+    ASSERT_EQ(parameters.size(), ParameterFamilies::totalCount + 1 + 2080);
+
+    std::vector<std::string> ids;
+    std::vector<const ParameterFamily*> families;
+    ParameterFamilies::forEachParameter([&](const ParameterFamily& family, const std::string& id, int)
+                                        { ids.push_back(id), families.push_back(&family); });
+
+    std::set<juce::String> distinct;
+    for (std::size_t i = 0; i < ids.size(); ++i)
+    {
+        auto* p = dynamic_cast<juce::HostedAudioProcessorParameter*>(parameters[static_cast<int>(i)]);
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(p->getParameterID(), vst3IdOf(ids[i])) << ids[i];
+        ASSERT_EQ(p->getName(100), families[i]->name) << ids[i];
+        distinct.insert(p->getParameterID());
+    }
+    EXPECT_EQ(distinct.size(), ids.size()) << "no two IDs share a VST3 parameter number";
+    EXPECT_EQ(ids[0], "loadSaveState");
+    EXPECT_EQ(ids[5], "numberOfBeats0");
+    EXPECT_EQ(ids[165], "BeatOnOffR0B1");
+    EXPECT_EQ(ids.back(), "SustainR31B32");
+
+    struct Case
+    {
+        int index;
+        float normalisedDefault;
+        int steps; // as the host sees them: 0x7fffffff for continuous
+    };
+    const Case cases[] = {
+        {0, 0.0f, 2},                   // loadSaveState: 0 to 1, step 1
+        {2, 35.0f / 126.0f, 127},       // midiNoteNumber 36 of 1 to 127
+        {5, 3.0f / 31.0f, 0x7fffffff},  // numberOfBeats0 4 of 1 to 32, continuous
+        {9, 0.0f, 33},                  // moduleReadOrder0 0 of 0 to 32
+        {167, 0.5f, 0x7fffffff},        // noteLengthR0B1
+        {168, 0.5f, 25},                // SemitoneR0B1 0 of -12 to 12
+        {169, 0.5f, 9},                 // OctaveR0B1 0 of -4 to 4
+    };
+    for (const auto& c : cases)
+    {
+        auto* p = parameters[c.index];
+        EXPECT_NEAR(p->getDefaultValue(), c.normalisedDefault, 1e-6) << ids[static_cast<std::size_t>(c.index)];
+        EXPECT_EQ(p->getNumSteps(), c.steps) << ids[static_cast<std::size_t>(c.index)];
+    }
+}
+
+TEST(HostedPlugin, IncomingMidiPassesThroughUnchangedAndInOrder)
+{
+    auto host = loadQuorvin();
+    ASSERT_NE(host, nullptr);
+    host->transport().playing = false;
+
+    const juce::MidiMessage sent[] = {
+        juce::MidiMessage::noteOn(1, 60, static_cast<juce::uint8>(90)),
+        juce::MidiMessage::controllerEvent(1, 7, 100),
+        juce::MidiMessage::pitchWheel(1, 12000),
+        juce::MidiMessage::channelPressureChange(1, 40),
+        juce::MidiMessage::noteOff(1, 60, static_cast<juce::uint8>(0)),
+    };
+    juce::MidiBuffer incoming;
+    int offset = 10;
+    for (const auto& message : sent)
+        incoming.addEvent(message, offset += 50);
+
+    host->processBlock(512, incoming);
+    host->processBlock(512);
+
+    const auto& events = host->events();
+    ASSERT_EQ(events.size(), std::size(sent));
+    for (std::size_t i = 0; i < events.size(); ++i)
+    {
+        EXPECT_EQ(events[i].sample, 60 + 50 * static_cast<int>(i)) << i;
+        EXPECT_EQ(events[i].message.getDescription(), sent[i].getDescription()) << i;
+    }
+}
+
+TEST(HostedPlugin, DefaultPatternKeepsSampleAccurateTimeOverManyLoops)
+{
+    const std::vector<int> blockSizes{1, 7, 64, 333, 512, 2048};
+
+    for (const double sampleRate : {44100.0, 48000.0})
+    {
+        for (const double bpm : {120.0, 133.0})
+        {
+            SCOPED_TRACE(testing::Message() << sampleRate << " Hz, " << bpm << " BPM");
+            auto host = loadQuorvin(sampleRate);
+            ASSERT_NE(host, nullptr);
+            host->transport().bpm = bpm;
+
+            const double samplesPerBeat = 60.0 / bpm * sampleRate; // a step of the default pattern
+            const auto loops = 20;
+            host->play(static_cast<juce::int64>(loops * 12 * samplesPerBeat) - 10, blockSizes);
+
+            const auto ons = notesOf(host->events(), true);
+            const auto offs = notesOf(host->events(), false);
+            ASSERT_EQ(ons.size(), static_cast<std::size_t>(loops * 12));
+            ASSERT_EQ(offs.size(), ons.size());
+
+            for (std::size_t k = 0; k < ons.size(); ++k)
+            {
+                const double exactOn = static_cast<double>(k) * samplesPerBeat;
+                ASSERT_LE(std::abs(static_cast<double>(ons[k].sample) - exactOn), 1.0) << "note-on " << k;
+                ASSERT_LE(std::abs(static_cast<double>(offs[k].sample) - (exactOn + samplesPerBeat / 2)), 1.0)
+                    << "note-off " << k;
+                ASSERT_EQ(ons[k].message.getChannel(), 2);
+                ASSERT_EQ(ons[k].message.getNoteNumber(), 36);
+            }
+
+            // A stop in the middle of a note: its note-off comes with the first stopped block.
+            host->clearEvents();
+            host->play(static_cast<juce::int64>(samplesPerBeat / 4), blockSizes);
+            host->transport().playing = false;
+            host->processBlock(512);
+            std::array<bool, 128> sounding{};
+            for (const auto& event : host->events())
+                if (event.message.isNoteOnOrOff())
+                    sounding[static_cast<std::size_t>(event.message.getNoteNumber())] = event.message.isNoteOn();
+            for (bool note : sounding)
+                EXPECT_FALSE(note) << "a note is left sounding after the stop";
+        }
+    }
+}

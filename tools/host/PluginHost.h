@@ -1,0 +1,64 @@
+#pragma once
+
+#include "SimulatedTransport.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <vector>
+
+// What a DAW sees of a plug-in when it loads it.
+struct PluginReport
+{
+    juce::String name;
+    juce::String vendor;
+    juce::String version;
+    juce::String category;
+    bool acceptsMidi = false;
+    bool producesMidi = false;
+    int inputBuses = 0;
+    int outputBuses = 0;
+    int parameters = 0;
+    int programs = 0;
+};
+
+// One MIDI event the plug-in wrote, at its sample on the host's timeline of processed samples.
+struct HostedEvent
+{
+    juce::int64 sample;
+    juce::MidiMessage message;
+};
+
+// Loads a VST3 bundle through JUCE's own VST3 hosting and plays it against a simulated transport.
+class PluginHost
+{
+public:
+    // Returns nullptr and fills `error` when the bundle cannot be loaded.
+    static std::unique_ptr<PluginHost> load(const juce::File& bundle, double sampleRate, int maximumBlockSize,
+                                            juce::String& error);
+    ~PluginHost();
+
+    PluginReport report() const;
+    juce::AudioPluginInstance& plugin() { return *instance; }
+    SimulatedTransport& transport() { return playHead; }
+
+    // One block; `incoming` holds events at offsets within the block.
+    void processBlock(int numSamples, const juce::MidiBuffer& incoming = {});
+
+    // Blocks whose sizes cycle through `blockSizes`, until `numSamples` more have been processed.
+    void play(juce::int64 numSamples, const std::vector<int>& blockSizes);
+
+    juce::int64 processedSamples() const { return processed; }
+    const std::vector<HostedEvent>& events() const { return written; }
+    void clearEvents() { written.clear(); }
+
+private:
+    PluginHost(std::unique_ptr<juce::AudioPluginInstance> plugin, double sampleRate, int maximumBlockSize);
+
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    SimulatedTransport playHead;
+    juce::AudioBuffer<float> audio;
+    juce::MidiBuffer midi;
+    juce::int64 processed = 0;
+    std::vector<HostedEvent> written;
+};

@@ -1,0 +1,173 @@
+// quorvin-host: loads a VST3 bundle as a DAW does, reports what the DAW sees, plays it against a simulated
+// transport and prints every MIDI event it writes, optionally into a Standard MIDI File.
+
+#include "MidiFileExport.h"
+#include "PluginHost.h"
+
+#include <iostream>
+
+namespace
+{
+struct Options
+{
+    juce::File plugin = juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile(".vst3/Quorvin.vst3");
+    double bpm = 120.0;
+    double sampleRate = 48000.0;
+    int blockSize = 512;
+    double bars = 8.0;
+    double startPpq = 0.0;
+    double stopAtBar = -1.0; // stop the transport there for half a second, then play on
+    juce::File midiFile;
+    bool infoOnly = false;
+};
+
+void printUsage()
+{
+    std::cout << "usage: quorvin-host [--plugin PATH.vst3] [--bpm 120] [--rate 48000] [--block 512] [--bars 8]\n"
+                 "                    [--start-ppq 0] [--stop-at BAR] [--midi OUT.mid] [--info]\n";
+}
+
+bool parse(const juce::ArgumentList& args, Options& options)
+{
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto flag = args[i].text;
+        const auto needsValue = flag != "--info" && flag != "--help";
+
+        if (needsValue && i + 1 >= args.size())
+        {
+            std::cerr << "missing value after " << flag << "\n";
+            return false;
+        }
+
+        const auto value = needsValue ? args[++i].text : juce::String();
+
+        if (flag == "--plugin")
+            options.plugin = juce::File::getCurrentWorkingDirectory().getChildFile(value);
+        else if (flag == "--bpm")
+            options.bpm = value.getDoubleValue();
+        else if (flag == "--rate")
+            options.sampleRate = value.getDoubleValue();
+        else if (flag == "--block")
+            options.blockSize = value.getIntValue();
+        else if (flag == "--bars")
+            options.bars = value.getDoubleValue();
+        else if (flag == "--start-ppq")
+            options.startPpq = value.getDoubleValue();
+        else if (flag == "--stop-at")
+            options.stopAtBar = value.getDoubleValue();
+        else if (flag == "--midi")
+            options.midiFile = juce::File::getCurrentWorkingDirectory().getChildFile(value);
+        else if (flag == "--info")
+            options.infoOnly = true;
+        else
+            return false;
+    }
+
+    const bool sane = options.bpm > 0.0 && options.bpm <= 1000.0 && options.sampleRate >= 8000.0
+                      && options.sampleRate <= 768000.0 && options.blockSize > 0 && options.blockSize <= 65536
+                      && options.bars > 0.0 && options.bars <= 10000.0;
+    if (!sane)
+        std::cerr << "tempo, rate, block size or bars out of range\n";
+    return sane;
+}
+
+void printReport(const PluginReport& report)
+{
+    std::cout << "plug-in:     " << report.name << " " << report.version << " by " << report.vendor << "\n"
+              << "category:    " << report.category << "\n"
+              << "MIDI:        " << (report.acceptsMidi ? "in" : "no in") << ", "
+              << (report.producesMidi ? "out" : "no out") << "\n"
+              << "buses:       " << report.inputBuses << " in, " << report.outputBuses << " out\n"
+              << "parameters:  " << report.parameters << " (with the VST3 wrapper's own)\n"
+              << "programs:    " << report.programs << "\n";
+}
+
+void printEvent(const HostedEvent& event, double samplesPerBar)
+{
+    const auto& m = event.message;
+    juce::String line;
+    line << "sample " << juce::String(event.sample).paddedLeft(' ', 9) << "  bar "
+         << juce::String(static_cast<double>(event.sample) / samplesPerBar, 4).paddedLeft(' ', 9) << "  ";
+
+    if (m.isNoteOnOrOff())
+        line << (m.isNoteOn() ? "note-on " : "note-off") << "  ch " << m.getChannel() << "  note "
+             << m.getNoteNumber() << " (" << juce::MidiMessage::getMidiNoteName(m.getNoteNumber(), true, true, 3)
+             << ")  vel " << m.getVelocity();
+    else
+        line << m.getDescription();
+
+    std::cout << line << "\n";
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    juce::ArgumentList args(argc, argv);
+    Options options;
+
+    if (args.containsOption("--help") || !parse(args, options))
+    {
+        printUsage();
+        return args.containsOption("--help") ? 0 : 2;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    juce::String error;
+    auto host = PluginHost::load(options.plugin, options.sampleRate, options.blockSize, error);
+
+    if (host == nullptr)
+    {
+        std::cerr << "cannot load " << options.plugin.getFullPathName() << ": " << error << "\n";
+        return 1;
+    }
+
+    printReport(host->report());
+
+    if (options.infoOnly)
+        return 0;
+
+    auto& transport = host->transport();
+    transport.bpm = options.bpm;
+    transport.startPpq = options.startPpq;
+    const double samplesPerBar = 4.0 * 60.0 / options.bpm * options.sampleRate;
+    const auto total = static_cast<juce::int64>(std::llround(options.bars * samplesPerBar));
+
+    std::cout << "playing " << options.bars << " bars at " << options.bpm << " BPM, " << options.sampleRate
+              << " Hz, blocks of " << options.blockSize << "\n";
+
+    if (options.stopAtBar >= 0.0 && options.stopAtBar < options.bars)
+    {
+        const auto stopAt = static_cast<juce::int64>(std::llround(options.stopAtBar * samplesPerBar));
+        host->play(stopAt, {options.blockSize});
+        transport.playing = false;
+        host->play(static_cast<juce::int64>(options.sampleRate / 2), {options.blockSize});
+        transport.playing = true;
+        host->play(total - stopAt, {options.blockSize});
+    }
+    else
+    {
+        host->play(total, {options.blockSize});
+    }
+
+    // One stopped block at the end, as when the user stops the DAW.
+    transport.playing = false;
+    host->processBlock(options.blockSize);
+
+    for (const auto& event : host->events())
+        printEvent(event, samplesPerBar);
+
+    std::cout << host->events().size() << " events\n";
+
+    if (options.midiFile != juce::File())
+    {
+        if (!MidiFileExport::write(host->events(), options.sampleRate, options.bpm, options.midiFile))
+        {
+            std::cerr << "cannot write " << options.midiFile.getFullPathName() << "\n";
+            return 1;
+        }
+        std::cout << "wrote " << options.midiFile.getFullPathName() << "\n";
+    }
+
+    return 0;
+}
