@@ -2,6 +2,8 @@
 #include "PluginHost.h"
 
 #include <gtest/gtest.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
 
 #include <array>
 #include <cmath>
@@ -49,8 +51,22 @@ TEST(HostedPlugin, LoadsAsAMidiEffectWithoutBuses)
     EXPECT_TRUE(report.producesMidi);
     EXPECT_EQ(report.inputBuses, 0);
     EXPECT_EQ(report.outputBuses, 0);
-    EXPECT_EQ(report.programs, 1);
-    EXPECT_EQ(host->plugin().getProgramName(0), "Default");
+
+    // One program, published as a program list, whose program carries a name.
+    auto* component = static_cast<Steinberg::Vst::IComponent*>(host->plugin().getPlatformSpecificData());
+    ASSERT_NE(component, nullptr);
+    Steinberg::Vst::IUnitInfo* units = nullptr;
+    ASSERT_EQ(component->queryInterface(Steinberg::Vst::IUnitInfo::iid, reinterpret_cast<void**>(&units)),
+              Steinberg::kResultOk);
+    ASSERT_EQ(units->getProgramListCount(), 1);
+    Steinberg::Vst::ProgramListInfo list{};
+    ASSERT_EQ(units->getProgramListInfo(0, list), Steinberg::kResultTrue);
+    EXPECT_EQ(list.programCount, 1);
+    Steinberg::Vst::String128 name{};
+    ASSERT_EQ(units->getProgramName(list.id, 0, name), Steinberg::kResultTrue);
+    EXPECT_EQ(juce::String(juce::CharPointer_UTF16(reinterpret_cast<juce::CharPointer_UTF16::CharType*>(name))),
+              "Default");
+    units->release();
 }
 
 TEST(HostedPlugin, PublishesItsParametersInOrderWithRangesAndDefaults)
@@ -105,33 +121,57 @@ TEST(HostedPlugin, PublishesItsParametersInOrderWithRangesAndDefaults)
     }
 }
 
-TEST(HostedPlugin, IncomingMidiPassesThroughUnchangedAndInOrder)
+TEST(HostedPlugin, IncomingMidiPassesThroughUnchanged)
 {
     auto host = loadQuorvin();
     ASSERT_NE(host, nullptr);
     host->transport().playing = false;
 
-    const juce::MidiMessage sent[] = {
-        juce::MidiMessage::noteOn(1, 60, static_cast<juce::uint8>(90)),
-        juce::MidiMessage::controllerEvent(1, 7, 100),
-        juce::MidiMessage::pitchWheel(1, 12000),
-        juce::MidiMessage::channelPressureChange(1, 40),
-        juce::MidiMessage::noteOff(1, 60, static_cast<juce::uint8>(0)),
+    struct Sent
+    {
+        juce::MidiMessage message;
+        int offset;
+    };
+    const Sent sent[] = {
+        {juce::MidiMessage::noteOn(1, 60, static_cast<juce::uint8>(90)), 60},
+        {juce::MidiMessage::controllerEvent(1, 7, 100), 110},
+        {juce::MidiMessage::pitchWheel(1, 12000), 160},
+        {juce::MidiMessage::channelPressureChange(1, 40), 210},
+        {juce::MidiMessage::noteOff(1, 60, static_cast<juce::uint8>(0)), 260},
+        {juce::MidiMessage::noteOn(1, 62, static_cast<juce::uint8>(70)), 260},
     };
     juce::MidiBuffer incoming;
-    int offset = 10;
-    for (const auto& message : sent)
-        incoming.addEvent(message, offset += 50);
+    for (const auto& s : sent)
+        incoming.addEvent(s.message, s.offset);
 
     host->processBlock(512, incoming);
     host->processBlock(512);
 
+    // Notes keep their samples and order. Controllers, pitch bend and aftertouch travel through VST3 as
+    // parameter changes, which JUCE's client turns back into MIDI at the start of the block.
     const auto& events = host->events();
     ASSERT_EQ(events.size(), std::size(sent));
-    for (std::size_t i = 0; i < events.size(); ++i)
+    std::vector<HostedEvent> notes;
+    for (const auto& event : events)
     {
-        EXPECT_EQ(events[i].sample, 60 + 50 * static_cast<int>(i)) << i;
-        EXPECT_EQ(events[i].message.getDescription(), sent[i].getDescription()) << i;
+        if (event.message.isNoteOnOrOff())
+            notes.push_back(event);
+        else
+            EXPECT_EQ(event.sample, 0) << event.message.getDescription();
+    }
+
+    std::size_t nextNote = 0;
+    for (const auto& s : sent)
+    {
+        const auto matches = [&s](const HostedEvent& e) { return e.message.getDescription() == s.message.getDescription(); };
+        EXPECT_EQ(std::count_if(events.begin(), events.end(), matches), 1) << s.message.getDescription();
+
+        if (s.message.isNoteOnOrOff())
+        {
+            ASSERT_LT(nextNote, notes.size());
+            EXPECT_EQ(notes[nextNote].message.getDescription(), s.message.getDescription());
+            EXPECT_EQ(notes[nextNote++].sample, s.offset);
+        }
     }
 }
 

@@ -1,6 +1,5 @@
 #include "ProcessorHarness.h"
 
-#include "ParameterIds.h"
 
 #include <gtest/gtest.h>
 
@@ -24,24 +23,6 @@ void* allocate(std::size_t size)
     throw std::bad_alloc();
 }
 
-// All 32 modules on with 32 steps each, every beat on, a spread of pitches, every third beat sustained.
-void makeDensest(ProcessorHarness& host)
-{
-    namespace Ids = ParameterIds;
-    for (int r = 0; r < 32; ++r)
-    {
-        host.setRaw(Ids::module(Ids::moduleTurnedOn, r), 1.0f);
-        host.setRaw(Ids::module(Ids::numberOfBeats, r), 32.0f);
-        host.setRaw(Ids::module(Ids::selectionOfBeats, r), 32.0f);
-        for (int b = 1; b <= 32; ++b)
-        {
-            host.setRaw(Ids::beat(Ids::octave, r, b), static_cast<float>((r + b) % 5 - 2));
-            host.setRaw(Ids::beat(Ids::semitone, r, b), static_cast<float>(b % 7));
-            host.setRaw(Ids::beat(Ids::sustain, r, b), b % 3 == 0 ? 1.0f : 0.0f);
-            host.setRaw(Ids::beat(Ids::noteLength, r, b), b % 4 == 0 ? 1.0f : 0.5f);
-        }
-    }
-}
 } // namespace
 
 void* operator new(std::size_t size)
@@ -77,7 +58,7 @@ void operator delete[](void* p, std::size_t) noexcept
 TEST(RealTime, ProcessBlockAllocatesNothingAfterWarmUp)
 {
     ProcessorHarness host;
-    makeDensest(host);
+    host.makeDensestPattern();
     host.processUntil(200000, 512); // warm-up
 
     const int sizes[] = {64, 512, 1, 2048, 333, 7};
@@ -92,16 +73,11 @@ TEST(RealTime, ProcessBlockAllocatesNothingAfterWarmUp)
         if (block == 4000)
             host.setRaw("resetLoop", 1.0f);
 
-        const int numSamples = sizes[block % 6];
-        host.midi.clear();
-        host.audio.setSize(0, numSamples, false, false, true);
-
         countingAllocations = true;
-        host.processor.processBlock(host.audio, host.midi);
+        host.render(sizes[block % 6]);
         countingAllocations = false;
 
         notesPlayed += static_cast<std::size_t>(host.midi.getNumEvents());
-        host.playHead.advance(numSamples);
     }
 
     EXPECT_EQ(allocations.load(), 0);
@@ -112,7 +88,7 @@ TEST(RealTime, ProcessBlockAllocatesNothingAfterWarmUp)
 TEST(RealTime, BlocksPlayWhileAnotherThreadEditsRawValues)
 {
     ProcessorHarness host;
-    makeDensest(host);
+    host.makeDensestPattern();
     std::atomic<bool> done{false};
 
     std::thread editor(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PluginProcessor.h"
+#include "ParameterIds.h"
 #include "SimulatedTransport.h"
 
 #include <vector>
@@ -30,24 +31,49 @@ struct ProcessorHarness
         midi.ensureSize(4096);
     }
 
-    void setRaw(const juce::String& id, float value)
+    void setRaw(const std::string& id, float value)
     {
         processor.getValueTreeState().getRawParameterValue(id)->store(value);
     }
 
-    // One block; `incoming` holds the host's events at their offsets in the block.
-    void process(int numSamples, const juce::MidiBuffer& incoming = {})
+    // One block, whose output stays in `midi`; `incoming` holds the host's events at their offsets.
+    void render(int numSamples, const juce::MidiBuffer& incoming = {})
     {
         midi.clear();
         midi.addEvents(incoming, 0, numSamples, 0);
         audio.setSize(0, numSamples, false, false, true);
         processor.processBlock(audio, midi);
-
-        for (const auto metadata : midi)
-            events.push_back({blockStart + metadata.samplePosition, metadata.getMessage()});
-
         blockStart += numSamples;
         playHead.advance(numSamples);
+    }
+
+    // One block, with its output kept in `events`.
+    void process(int numSamples, const juce::MidiBuffer& incoming = {})
+    {
+        const auto start = blockStart;
+        render(numSamples, incoming);
+
+        for (const auto metadata : midi)
+            events.push_back({start + metadata.samplePosition, metadata.getMessage()});
+    }
+
+    // All 32 modules on with 32 steps each, every beat on, a spread of pitches, every third beat sustained.
+    void makeDensestPattern()
+    {
+        namespace Ids = ParameterIds;
+        for (int r = 0; r < 32; ++r)
+        {
+            setRaw(Ids::module(Ids::moduleTurnedOn, r), 1.0f);
+            setRaw(Ids::module(Ids::numberOfBeats, r), 32.0f);
+            setRaw(Ids::module(Ids::selectionOfBeats, r), 32.0f);
+            for (int b = 1; b <= 32; ++b)
+            {
+                setRaw(Ids::beat(Ids::octave, r, b), static_cast<float>((r + b) % 5 - 2));
+                setRaw(Ids::beat(Ids::semitone, r, b), static_cast<float>(b % 7));
+                setRaw(Ids::beat(Ids::sustain, r, b), b % 3 == 0 ? 1.0f : 0.0f);
+                setRaw(Ids::beat(Ids::noteLength, r, b), b % 4 == 0 ? 1.0f : 0.5f);
+            }
+        }
     }
 
     void processUntil(juce::int64 totalSamples, int blockSize)
