@@ -80,7 +80,7 @@ void printReport(const PluginReport& report)
               << (report.producesMidi ? "out" : "no out") << "\n"
               << "buses:       " << report.inputBuses << " in, " << report.outputBuses << " out\n"
               << "parameters:  " << report.parameters << " (with the VST3 wrapper's own)\n"
-              << "programs:    " << report.programs << "\n";
+              << "programs:    " << report.programs << " (as JUCE's hosting counts them: one program publishes no program parameter)\n";
 }
 
 void printEvent(const HostedEvent& event, double samplesPerBar)
