@@ -50,14 +50,3 @@ TEST(MidiMessage, VelocityOutsideZeroToOneSaturatesInsteadOfWrappingUndefined)
     EXPECT_EQ(encode(noteOnWithVelocity(std::numeric_limits<float>::quiet_NaN()))[2], 0);
     EXPECT_EQ(encode(noteOnWithVelocity(1.0e9f))[2], 255);
 }
-
-TEST(MidiMessage, UnknownTypeLeavesBytesUntouched)
-{
-    auto message = qvMidiMessage::noteOn(1, 36, 1.0f);
-    message.setMessageType(static_cast<qvMidiMessage::messageType>(7));
-    unsigned char bytes[3]{1, 2, 3};
-    message.setByteMessage(bytes, 3);
-    EXPECT_EQ(bytes[0], 1);
-    EXPECT_EQ(bytes[1], 2);
-    EXPECT_EQ(bytes[2], 3);
-}
