@@ -26,15 +26,6 @@ juce::String vst3IdOf(const std::string& id)
 {
     return juce::String(static_cast<juce::uint32>(juce::String(id).hashCode()) & 0x7fffffffu);
 }
-
-std::vector<HostedEvent> notesOf(const std::vector<HostedEvent>& events, bool on)
-{
-    std::vector<HostedEvent> result;
-    for (const auto& event : events)
-        if (on ? event.message.isNoteOn() : event.message.isNoteOff())
-            result.push_back(event);
-    return result;
-}
 } // namespace
 
 TEST(HostedPlugin, LoadsAsAMidiEffectWithoutBuses)
@@ -53,7 +44,13 @@ TEST(HostedPlugin, LoadsAsAMidiEffectWithoutBuses)
     EXPECT_EQ(report.outputBuses, 0);
 
     // One program, published as a program list, whose program carries a name.
-    auto* component = static_cast<Steinberg::Vst::IComponent*>(host->plugin().getPlatformSpecificData());
+    struct ComponentOf : juce::ExtensionsVisitor
+    {
+        Steinberg::Vst::IComponent* component = nullptr;
+        void visitVST3Client(const VST3Client& client) override { component = client.getIComponentPtr(); }
+    } visitor;
+    host->plugin().getExtensions(visitor);
+    auto* component = visitor.component;
     ASSERT_NE(component, nullptr);
     Steinberg::Vst::IUnitInfo* units = nullptr;
     ASSERT_EQ(component->queryInterface(Steinberg::Vst::IUnitInfo::iid, reinterpret_cast<void**>(&units)),

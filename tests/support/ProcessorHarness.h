@@ -1,34 +1,24 @@
 #pragma once
 
-#include "PluginProcessor.h"
+#include "BlockRunner.h"
 #include "ParameterIds.h"
-#include "SimulatedTransport.h"
+#include "PluginProcessor.h"
 
 #include <vector>
 
-// A processor driven block by block the way a host drives it, with the MIDI it writes kept per block.
+// The processor itself, compiled into the test, driven block by block the way a host drives it.
 struct ProcessorHarness
 {
-    struct Event
-    {
-        juce::int64 sample;
-        juce::MidiMessage message;
-    };
-
     QuorvinAudioProcessor processor;
-    SimulatedTransport playHead;
-    juce::AudioBuffer<float> audio{0, 4096};
-    juce::MidiBuffer midi;
-    juce::int64 blockStart = 0; // samples processed so far
-    std::vector<Event> events;
+    BlockRunner runner;
+    SimulatedTransport& playHead = runner.transport;
+    juce::AudioBuffer<float>& audio = runner.audio;
+    juce::MidiBuffer& midi = runner.midi;
+    std::vector<HostedEvent>& events = runner.events;
 
     explicit ProcessorHarness(double sampleRate = 48000.0, int maximumBlock = 4096)
+        : runner(processor, sampleRate, maximumBlock)
     {
-        playHead.sampleRate = sampleRate;
-        processor.setPlayHead(&playHead);
-        processor.setRateAndBufferSizeDetails(sampleRate, maximumBlock);
-        processor.prepareToPlay(sampleRate, maximumBlock);
-        midi.ensureSize(4096);
     }
 
     void setRaw(const std::string& id, float value)
@@ -36,26 +26,9 @@ struct ProcessorHarness
         processor.getValueTreeState().getRawParameterValue(id)->store(value);
     }
 
-    // One block, whose output stays in `midi`; `incoming` holds the host's events at their offsets.
-    void render(int numSamples, const juce::MidiBuffer& incoming = {})
-    {
-        midi.clear();
-        midi.addEvents(incoming, 0, numSamples, 0);
-        audio.setSize(0, numSamples, false, false, true);
-        processor.processBlock(audio, midi);
-        blockStart += numSamples;
-        playHead.advance(numSamples);
-    }
-
-    // One block, with its output kept in `events`.
-    void process(int numSamples, const juce::MidiBuffer& incoming = {})
-    {
-        const auto start = blockStart;
-        render(numSamples, incoming);
-
-        for (const auto metadata : midi)
-            events.push_back({start + metadata.samplePosition, metadata.getMessage()});
-    }
+    void render(int numSamples) { runner.render(numSamples); }
+    void process(int numSamples, const juce::MidiBuffer& incoming = {}) { runner.process(numSamples, incoming); }
+    void processUntil(juce::int64 totalSamples, int blockSize) { runner.play(totalSamples - runner.processed, {blockSize}); }
 
     // All 32 modules on with 32 steps each, every beat on, a spread of pitches, every third beat sustained.
     void makeDensestPattern()
@@ -76,18 +49,5 @@ struct ProcessorHarness
         }
     }
 
-    void processUntil(juce::int64 totalSamples, int blockSize)
-    {
-        while (blockStart < totalSamples)
-            process(static_cast<int>(std::min<juce::int64>(blockSize, totalSamples - blockStart)));
-    }
-
-    std::vector<Event> notes(bool on) const
-    {
-        std::vector<Event> result;
-        for (const auto& event : events)
-            if (on ? event.message.isNoteOn() : event.message.isNoteOff())
-                result.push_back(event);
-        return result;
-    }
+    std::vector<HostedEvent> notes(bool on) const { return notesOf(events, on); }
 };

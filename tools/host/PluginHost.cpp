@@ -22,14 +22,8 @@ std::unique_ptr<PluginHost> PluginHost::load(const juce::File& bundle, double sa
 }
 
 PluginHost::PluginHost(std::unique_ptr<juce::AudioPluginInstance> plugin, double sampleRate, int maximumBlockSize)
-    : instance(std::move(plugin)),
-      audio(juce::jmax(instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels()),
-            maximumBlockSize)
+    : instance(std::move(plugin)), runner(*instance, sampleRate, maximumBlockSize)
 {
-    playHead.sampleRate = sampleRate;
-    instance->setPlayHead(&playHead);
-    instance->prepareToPlay(sampleRate, maximumBlockSize);
-    midi.ensureSize(8192);
 }
 
 PluginHost::~PluginHost()
@@ -50,27 +44,4 @@ PluginReport PluginHost::report() const
             instance->getBusCount(false),
             instance->getParameters().size(),
             const_cast<juce::AudioPluginInstance&>(*instance).getNumPrograms()};
-}
-
-void PluginHost::processBlock(int numSamples, const juce::MidiBuffer& incoming)
-{
-    midi.clear();
-    midi.addEvents(incoming, 0, numSamples, 0);
-    audio.setSize(audio.getNumChannels(), numSamples, false, false, true);
-    audio.clear();
-    instance->processBlock(audio, midi);
-
-    for (const auto metadata : midi)
-        written.push_back({processed + metadata.samplePosition, metadata.getMessage()});
-
-    processed += numSamples;
-    playHead.advance(numSamples);
-}
-
-void PluginHost::play(juce::int64 numSamples, const std::vector<int>& blockSizes)
-{
-    const auto end = processed + numSamples;
-
-    for (std::size_t i = 0; processed < end; ++i)
-        processBlock(static_cast<int>(juce::jmin<juce::int64>(blockSizes[i % blockSizes.size()], end - processed)));
 }

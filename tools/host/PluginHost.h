@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SimulatedTransport.h"
+#include "BlockRunner.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -22,13 +22,6 @@ struct PluginReport
     int programs = 0;
 };
 
-// One MIDI event the plug-in wrote, at its sample on the host's timeline of processed samples.
-struct HostedEvent
-{
-    juce::int64 sample;
-    juce::MidiMessage message;
-};
-
 // Loads a VST3 bundle through JUCE's own VST3 hosting and plays it against a simulated transport.
 class PluginHost
 {
@@ -40,25 +33,20 @@ public:
 
     PluginReport report() const;
     juce::AudioPluginInstance& plugin() { return *instance; }
-    SimulatedTransport& transport() { return playHead; }
+    SimulatedTransport& transport() { return runner.transport; }
 
     // One block; `incoming` holds events at offsets within the block.
-    void processBlock(int numSamples, const juce::MidiBuffer& incoming = {});
+    void processBlock(int numSamples, const juce::MidiBuffer& incoming = {}) { runner.process(numSamples, incoming); }
 
     // Blocks whose sizes cycle through `blockSizes`, until `numSamples` more have been processed.
-    void play(juce::int64 numSamples, const std::vector<int>& blockSizes);
+    void play(juce::int64 numSamples, const std::vector<int>& blockSizes) { runner.play(numSamples, blockSizes); }
 
-    juce::int64 processedSamples() const { return processed; }
-    const std::vector<HostedEvent>& events() const { return written; }
-    void clearEvents() { written.clear(); }
+    const std::vector<HostedEvent>& events() const { return runner.events; }
+    void clearEvents() { runner.events.clear(); }
 
 private:
     PluginHost(std::unique_ptr<juce::AudioPluginInstance> plugin, double sampleRate, int maximumBlockSize);
 
     std::unique_ptr<juce::AudioPluginInstance> instance;
-    SimulatedTransport playHead;
-    juce::AudioBuffer<float> audio;
-    juce::MidiBuffer midi;
-    juce::int64 processed = 0;
-    std::vector<HostedEvent> written;
+    BlockRunner runner;
 };
