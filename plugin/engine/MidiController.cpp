@@ -53,7 +53,6 @@ void MidiController::calculateBufferSamples(playPositionInformation& position, d
         loopLength = 0.0;
         loopPosition = 0.0;
         firstWindow = secondWindow = {-1.0, -1.0};
-        windowsLength = samplesLeft;
         return;
     }
 
