@@ -42,8 +42,16 @@ public:
     bool hasEditor() const override { return false; }
     juce::AudioProcessorEditor* createEditor() override { return nullptr; }
 
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
+    void getStateInformation(juce::MemoryBlock&) override;
+    void setStateInformation(const void*, int) override;
+
+    // "new", "load" or "save"; any command first makes sure the preset folder exists.
+    void loadOrSaveState(std::string command);
+    juce::String getPresetName() const { return presetName; }
+
+    // The work behind "load" and "save" once a file is chosen; false if nothing changed.
+    bool loadPresetFile(const juce::File& file);
+    bool savePresetFile(const juce::File& file);
 
     juce::AudioProcessorValueTreeState& getValueTreeState() { return valueTreeState; }
     const std::list<std::string>& getParameterIds() const { return parameterIds; }
@@ -51,6 +59,13 @@ public:
 private:
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
     void addNameTree();
+    void newPattern();
+    void chooseAndLoadPreset(const juce::File& folder);
+    void chooseAndSavePreset(const juce::File& folder);
+    void bringStateUpToDate();
+    void makeEntriesLegal(juce::ValueTree& state);
+    void adoptState(juce::ValueTree state);
+    void sendReplaceSignal();
     void endNotesAndRewind(std::list<qvMidiMessage>& messages);
     void writeMessages(std::list<qvMidiMessage>& messages, juce::MidiBuffer& midi);
 

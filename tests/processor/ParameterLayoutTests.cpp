@@ -1,3 +1,4 @@
+#include "NameTree.h"
 #include "ParameterFamilies.h"
 #include "PluginProcessor.h"
 
@@ -135,6 +136,7 @@ TEST_F(ParameterLayout, StateStartsWithTheNameTree)
     const auto nameTree = state.getChild(0);
     EXPECT_EQ(nameTree.getType().toString(), "nameTree");
     ASSERT_EQ(nameTree.getNumProperties(), 1);
-    EXPECT_EQ(nameTree.getPropertyName(0).toString(), "<untitled>");
-    EXPECT_EQ(static_cast<int>(nameTree.getProperty(nameTree.getPropertyName(0))), 0);
+    EXPECT_EQ(NameTree::nameOf(nameTree), "<untitled>");
+    EXPECT_EQ(nameTree.getPropertyName(0).toString(), "_x003C_untitled_x003E_") << "escaped to be an XML name";
+    EXPECT_EQ(static_cast<int>(nameTree.getProperty(nameTree.getPropertyName(0))), 1);
 }

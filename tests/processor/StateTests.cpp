@@ -1,0 +1,257 @@
+#include "NameTree.h"
+#include "ParameterFamilies.h"
+#include "PatternSpread.h"
+#include "PresetFile.h"
+#include "StateFixture.h"
+
+namespace Ids = ParameterIds;
+
+namespace
+{
+const juce::File fixtures{QUORVIN_FIXTURES_DIR};
+
+juce::String utf8(const char* text)
+{
+    return juce::String::fromUTF8(text);
+}
+
+juce::String nameTreeAt(const juce::ValueTree& state, int index)
+{
+    const auto child = state.getChild(index);
+    return child.hasType(NameTree::type) ? NameTree::nameOf(child) : "(not a name tree)";
+}
+} // namespace
+
+using PatternState = StateFixture;
+
+TEST_F(PatternState, HostStateBringsBackEveryValueAndTheName)
+{
+    PatternSpread::apply(processor);
+    ASSERT_TRUE(processor.savePresetFile(home.getChildFile("groove.qrvn")));
+    raw(processor, Ids::module(Ids::numberOfBars, 3)) = 5.5f; // an edit made after the save is part of the state
+    const auto expected = PatternSpread::rawValuesOf(processor);
+
+    QuorvinAudioProcessor restored;
+    restore(restored, stateOf(processor));
+
+    EXPECT_EQ(restored.getPresetName(), "groove");
+    expectSameValues(PatternSpread::rawValuesOf(restored), expected);
+    EXPECT_EQ(raw(restored, Ids::module(Ids::numberOfBars, 3)), 5.5f);
+
+    // Taken again, the restored state reads back the same a second time: nothing drifts.
+    QuorvinAudioProcessor again;
+    restore(again, stateOf(restored));
+    expectSameValues(PatternSpread::rawValuesOf(again), expected);
+}
+
+TEST_F(PatternState, EveryNameReadsBackThroughHostStateAndPresetFile)
+{
+    const juce::String names[] = {"groove",        "<untitled>",       "< untitled >",     "my groove",
+                                  "say \"hi\"",    "drum & bass",      utf8("café"),       utf8("日本語 ビート"),
+                                  utf8("🎵 loop"), "1st take",         "",                 "_",
+                                  "_x0041_",       "a_x0041_ b",       "-dash",            "tab\tname"};
+
+    for (const auto& name : names)
+    {
+        SCOPED_TRACE(name.toStdString());
+
+        // A host blob whose state carries the name, restored, taken again and restored once more.
+        auto state = processor.getValueTreeState().copyState();
+        state.removeChild(0, nullptr);
+        state.addChild(NameTree::create(name), 0, nullptr);
+        juce::MemoryBlock blob;
+        juce::AudioProcessor::copyXmlToBinary(*state.createXml(), blob);
+
+        QuorvinAudioProcessor viaBlob;
+        restore(viaBlob, blob);
+        EXPECT_EQ(viaBlob.getPresetName(), name);
+        QuorvinAudioProcessor viaBlobAgain;
+        restore(viaBlobAgain, stateOf(viaBlob));
+        EXPECT_EQ(viaBlobAgain.getPresetName(), name);
+
+        if (name.isEmpty())
+            continue; // no file is named by nothing
+
+        const auto file = home.getChildFile(name + PresetFile::extension);
+        QuorvinAudioProcessor source;
+        ASSERT_TRUE(source.savePresetFile(file));
+        EXPECT_EQ(source.getPresetName(), name);
+
+        const auto saved = PresetFile::read(file);
+        ASSERT_NE(saved, nullptr);
+        EXPECT_EQ(NameTree::firstNameIn(juce::ValueTree::fromXml(*saved)), name);
+
+        QuorvinAudioProcessor viaFile;
+        ASSERT_TRUE(viaFile.loadPresetFile(file));
+        EXPECT_EQ(viaFile.getPresetName(), name);
+
+        QuorvinAudioProcessor viaFileThenBlob;
+        restore(viaFileThenBlob, stateOf(viaFile));
+        EXPECT_EQ(viaFileThenBlob.getPresetName(), name);
+    }
+}
+
+TEST_F(PatternState, NamesAreStoredAsPropertyNamesPlainWhereXmlAllows)
+{
+    const std::pair<juce::String, juce::String> cases[] = {
+        {"groove", "groove=\"0\""},
+        {"take-2.final", "take-2.final=\"0\""},
+        {"my groove", "my_x0020_groove=\"1\""},
+        {"<untitled>", "_x003C_untitled_x003E_=\"1\""},
+        {"1st", "_x0031_st=\"1\""},
+        {"a_b c", "a_x005F_b_x0020_c=\"1\""},
+        {utf8("café"), "caf_x00E9_=\"1\""},
+        {utf8("🎵"), "_x0001F3B5_=\"1\""},
+    };
+
+    for (const auto& [name, stored] : cases)
+    {
+        const auto file = home.getChildFile(name + PresetFile::extension);
+        ASSERT_TRUE(processor.savePresetFile(file));
+        EXPECT_TRUE(file.loadFileAsString().contains(stored)) << name << " should be stored as " << stored;
+    }
+
+    EXPECT_EQ(NameTree::escape(""), "_");
+    EXPECT_EQ(NameTree::unescape("_"), "");
+
+    // The state built at construction carries "<untitled>"; a host restore shows it.
+    QuorvinAudioProcessor fresh;
+    EXPECT_EQ(fresh.getPresetName(), "");
+    restore(processor, stateOf(fresh));
+    EXPECT_EQ(processor.getPresetName(), "<untitled>");
+}
+
+TEST_F(PatternState, PresetInThePlainFormLoadsAndKeepsItsNameTreeBehindTheNewOne)
+{
+    ASSERT_TRUE(processor.loadPresetFile(fixtures.getChildFile("plain-form.qrvn")));
+
+    EXPECT_EQ(processor.getPresetName(), "plain-form");
+    EXPECT_EQ(raw(processor, Ids::loadSaveState), 1.0f);
+    EXPECT_EQ(raw(processor, Ids::numberOfModules), 4.0f);
+    EXPECT_EQ(raw(processor, Ids::midiNoteNumber), 48.0f);
+    EXPECT_EQ(raw(processor, Ids::barOffset), 1.5f);
+    EXPECT_EQ(raw(processor, Ids::module(Ids::numberOfBeats, 1)), 7.0f);
+    EXPECT_EQ(raw(processor, Ids::module(Ids::selectionOfBeats, 1)), 5.0f);
+    EXPECT_EQ(raw(processor, Ids::module(Ids::moduleTurnedOn, 3)), 1.0f);
+    EXPECT_EQ(raw(processor, Ids::beat(Ids::velocity, 1, 3)), 0.25f);
+    EXPECT_EQ(raw(processor, Ids::beat(Ids::semitone, 1, 3)), -5.0f);
+    EXPECT_EQ(raw(processor, Ids::beat(Ids::beatOnOff, 0, 2)), 0.0f);
+    EXPECT_EQ(raw(processor, Ids::beat(Ids::noteLength, 2, 4)), 0.75f);
+    EXPECT_EQ(raw(processor, Ids::beat(Ids::velocity, 31, 32)), 0.8f);
+
+    auto state = processor.getValueTreeState().copyState();
+    EXPECT_EQ(nameTreeAt(state, 0), "plain-form");
+    EXPECT_EQ(nameTreeAt(state, 1), "groove");
+
+    // Saving replaces only the first name tree, and writes the values edited since the load.
+    raw(processor, Ids::beat(Ids::octave, 4, 9)) = -3.0f;
+    const auto again = home.getChildFile("again.qrvn");
+    ASSERT_TRUE(processor.savePresetFile(again));
+    EXPECT_EQ(processor.getPresetName(), "again");
+
+    const auto saved = juce::ValueTree::fromXml(*PresetFile::read(again));
+    EXPECT_EQ(nameTreeAt(saved, 0), "again");
+    EXPECT_EQ(nameTreeAt(saved, 1), "groove");
+    EXPECT_FALSE(saved.getChild(2).hasType(NameTree::type));
+    EXPECT_EQ(static_cast<float>(saved.getChildWithProperty("id", "OctaveR4B9")["value"]), -3.0f);
+    EXPECT_EQ(nameTreeAt(processor.getValueTreeState().copyState(), 0), "again");
+
+    QuorvinAudioProcessor reloaded;
+    ASSERT_TRUE(reloaded.loadPresetFile(again));
+    const auto reloadedState = reloaded.getValueTreeState().copyState();
+    EXPECT_EQ(nameTreeAt(reloadedState, 0), "again");
+    EXPECT_EQ(nameTreeAt(reloadedState, 1), "again");
+    EXPECT_EQ(nameTreeAt(reloadedState, 2), "groove");
+    EXPECT_EQ(raw(reloaded, Ids::beat(Ids::octave, 4, 9)), -3.0f);
+}
+
+TEST_F(PatternState, HostBlobKeptFromAnEarlierBuildStillLoads)
+{
+    juce::MemoryBlock blob;
+    ASSERT_TRUE(fixtures.getChildFile("host-state.bin").loadFileAsData(blob));
+    restore(processor, blob);
+
+    EXPECT_EQ(processor.getPresetName(), "my groove #2");
+    EXPECT_EQ(raw(processor, Ids::numberOfModules), 5.0f);
+    EXPECT_EQ(raw(processor, Ids::module(Ids::numberOfBeats, 4)), 9.0f);
+    EXPECT_EQ(raw(processor, Ids::module(Ids::numberOfBars, 4)), 3.0f);
+    EXPECT_EQ(raw(processor, Ids::beat(Ids::sustain, 4, 2)), 1.0f);
+    EXPECT_EQ(raw(processor, Ids::beat(Ids::velocity, 4, 2)), 0.3f);
+    EXPECT_EQ(raw(processor, Ids::loadSaveState), 1.0f);
+}
+
+TEST_F(PatternState, NewPutsEveryParameterBackToItsDefault)
+{
+    PatternSpread::apply(processor);
+    ASSERT_TRUE(processor.savePresetFile(home.getChildFile("groove.qrvn")));
+    raw(processor, Ids::loadSaveState) = 0.0f;
+
+    processor.loadOrSaveState("new");
+
+    EXPECT_EQ(processor.getPresetName(), "< untitled >");
+    EXPECT_EQ(nameTreeAt(processor.getValueTreeState().copyState(), 0), "<untitled>");
+    EXPECT_TRUE(presetFolder().isDirectory());
+
+    int differing = 0;
+    ParameterFamilies::forEachParameter(
+        [&](const ParameterFamily& family, const std::string& id, int moduleSlot)
+        {
+            const auto expected = id == Ids::loadSaveState ? 1.0f : family.defaultFor(moduleSlot);
+            if (raw(processor, id) != expected && ++differing <= 5)
+                ADD_FAILURE() << id << ": " << raw(processor, id) << " instead of " << expected;
+        });
+    EXPECT_EQ(differing, 0);
+}
+
+TEST_F(PatternState, AnyOtherCommandOnlyCreatesThePresetFolder)
+{
+    PatternSpread::apply(processor);
+    raw(processor, Ids::loadSaveState) = 0.0f;
+    const auto before = PatternSpread::rawValuesOf(processor);
+    ASSERT_FALSE(presetFolder().exists());
+
+    processor.loadOrSaveState("rename");
+
+    EXPECT_TRUE(presetFolder().isDirectory());
+    EXPECT_EQ(processor.getPresetName(), "");
+    expectSameValues(PatternSpread::rawValuesOf(processor), before);
+}
+
+TEST_F(PatternState, SaveWritesTheFileChosenWithThePresetExtension)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"groove", "groove.qrvn"},
+        {"groove.qrvn", "groove.qrvn"},
+        {"groove.QRVN", "groove.QRVN"},
+        {"groove.txt", "groove.txt.qrvn"},
+        {"two words", "two words.qrvn"},
+    };
+    for (const auto& [chosen, written] : cases)
+        EXPECT_EQ(PresetFile::withExtension(home.getChildFile(chosen)), home.getChildFile(written)) << chosen;
+
+    const auto elsewhere = home.getChildFile("elsewhere");
+    ASSERT_TRUE(elsewhere.createDirectory());
+    ASSERT_TRUE(processor.savePresetFile(elsewhere.getChildFile("groove.qrvn")));
+    EXPECT_TRUE(elsewhere.getChildFile("groove.qrvn").existsAsFile());
+    EXPECT_FALSE(presetFolder().getChildFile("groove.qrvn").exists());
+    EXPECT_TRUE(elsewhere.getChildFile("groove.qrvn").loadFileAsString().startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+}
+
+TEST_F(PatternState, FailedSaveChangesNothing)
+{
+    ASSERT_TRUE(processor.savePresetFile(home.getChildFile("groove.qrvn")));
+    raw(processor, Ids::loadSaveState) = 0.0f;
+    raw(processor, Ids::midiNoteNumber) = 60.0f;
+    const auto directory = home.getChildFile("a folder.qrvn");
+    ASSERT_TRUE(directory.createDirectory());
+
+    for (const auto& target : {home.getChildFile("missing/x.qrvn"), directory})
+    {
+        EXPECT_FALSE(processor.savePresetFile(target)) << target.getFullPathName();
+        EXPECT_EQ(processor.getPresetName(), "groove");
+        EXPECT_EQ(raw(processor, Ids::loadSaveState), 0.0f);
+        EXPECT_EQ(raw(processor, Ids::midiNoteNumber), 60.0f);
+        EXPECT_EQ(nameTreeAt(processor.getValueTreeState().copyState(), 0), "groove");
+    }
+    EXPECT_TRUE(directory.isDirectory());
+}

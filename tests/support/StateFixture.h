@@ -1,0 +1,60 @@
+#pragma once
+
+#include "PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+
+// A processor with HOME pointed at an empty temporary folder, so preset files and the preset folder land there.
+struct StateFixture : testing::Test
+{
+    juce::File home = juce::File::createTempFile("home");
+    std::string savedHome;
+    QuorvinAudioProcessor processor;
+
+    void SetUp() override
+    {
+        home.createDirectory();
+        if (const char* value = std::getenv("HOME"))
+            savedHome = value;
+        setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
+    }
+
+    void TearDown() override
+    {
+        setenv("HOME", savedHome.c_str(), 1);
+        home.deleteRecursively();
+    }
+
+    juce::File presetFolder() const { return home.getChildFile(".config/Brackenhollow/Quorvin"); }
+
+    static juce::MemoryBlock stateOf(QuorvinAudioProcessor& source)
+    {
+        juce::MemoryBlock blob;
+        source.getStateInformation(blob);
+        return blob;
+    }
+
+    static void restore(QuorvinAudioProcessor& target, const juce::MemoryBlock& blob)
+    {
+        target.setStateInformation(blob.getData(), static_cast<int>(blob.getSize()));
+    }
+
+    static void expectSameValues(const std::map<std::string, float>& actual, const std::map<std::string, float>& expected)
+    {
+        ASSERT_EQ(actual.size(), expected.size());
+        int mismatches = 0;
+        for (const auto& [id, value] : expected)
+            if (actual.at(id) != value && ++mismatches <= 5)
+                ADD_FAILURE() << id << ": " << actual.at(id) << " instead of " << value;
+        EXPECT_EQ(mismatches, 0);
+    }
+
+    static std::atomic<float>& raw(QuorvinAudioProcessor& target, const std::string& id)
+    {
+        return *target.getValueTreeState().getRawParameterValue(id);
+    }
+};
