@@ -1,4 +1,5 @@
 #include "ParameterFamilies.h"
+#include "PatternSpread.h"
 #include "PluginHost.h"
 
 #include <gtest/gtest.h>
@@ -216,5 +217,55 @@ TEST(HostedPlugin, DefaultPatternKeepsSampleAccurateTimeOverManyLoops)
             for (bool note : sounding)
                 EXPECT_FALSE(note) << "a note is left sounding after the stop";
         }
+    }
+}
+
+TEST(HostedPlugin, StateBlobCarriesThePatternToAnotherInstance)
+{
+    auto first = loadQuorvin();
+    auto second = loadQuorvin();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const auto& firstParameters = first->plugin().getParameters();
+    const auto& secondParameters = second->plugin().getParameters();
+
+    // A spread of values through the host's own parameter interface; no leading silence and a middle base note,
+    // so the loop plays.
+    int index = 0;
+    PatternSpread::apply(
+        [&](const std::string& id, float value, const ParameterFamily& family)
+        {
+            const auto playable = id == ParameterIds::barOffset        ? 0.0f
+                                  : id == ParameterIds::midiNoteNumber ? 60.0f
+                                                                       : value;
+            firstParameters[index++]->setValue((playable - family.minimum) / (family.maximum - family.minimum));
+        });
+
+    juce::MemoryBlock blob;
+    first->plugin().getStateInformation(blob);
+    second->plugin().setStateInformation(blob.getData(), static_cast<int>(blob.getSize()));
+
+    int mismatches = 0;
+    for (int i = 0; i < ParameterFamilies::totalCount; ++i)
+        if (std::abs(secondParameters[i]->getValue() - firstParameters[i]->getValue()) > 1.0e-6f && ++mismatches <= 5)
+            ADD_FAILURE() << firstParameters[i]->getName(100) << " " << i << ": " << secondParameters[i]->getValue()
+                          << " instead of " << firstParameters[i]->getValue();
+    EXPECT_EQ(mismatches, 0);
+
+    // Both instances play the same notes at the same samples.
+    for (auto* host : {first.get(), second.get()})
+    {
+        host->transport().playing = true;
+        host->play(16 * 96000, {512});
+    }
+
+    ASSERT_GT(notesOf(first->events(), true).size(), 0u);
+    ASSERT_EQ(first->events().size(), second->events().size());
+    for (std::size_t i = 0; i < first->events().size(); ++i)
+    {
+        const auto& a = first->events()[i];
+        const auto& b = second->events()[i];
+        ASSERT_EQ(a.sample, b.sample) << i;
+        ASSERT_EQ(a.message.getDescription(), b.message.getDescription()) << i;
     }
 }

@@ -1,5 +1,4 @@
 #include "ParameterFamilies.h"
-#include "PatternSpread.h"
 #include "ProcessorHarness.h"
 #include "StateFixture.h"
 
@@ -159,14 +158,14 @@ struct BadStateInput : StateFixture
             raw(target, "numberOfBars0") = 5.0f;
             raw(target, "numberOfBars1") = 5.0f;
             raw(target, Ids::loadSaveState) = 0.0f;
-            const auto before = PatternSpread::rawValuesOf(target);
+            const auto before = rawValuesOf(target);
 
             const bool taken = route(target, input.text);
 
             if (!input.check)
             {
                 EXPECT_FALSE(taken);
-                expectSameValues(PatternSpread::rawValuesOf(target), before);
+                expectSameValues(rawValuesOf(target), before);
                 EXPECT_EQ(target.getPresetName(), "groove");
             }
             else
@@ -182,7 +181,7 @@ struct BadStateInput : StateFixture
             QuorvinAudioProcessor fresh;
             restore(fresh, stateOf(target));
             raw(fresh, Ids::loadSaveState) = raw(target, Ids::loadSaveState).load(); // raised by the restore itself
-            expectSameValues(PatternSpread::rawValuesOf(fresh), PatternSpread::rawValuesOf(target));
+            expectSameValues(rawValuesOf(fresh), rawValuesOf(target));
 
             ASSERT_TRUE(target.loadPresetFile(juce::File{QUORVIN_FIXTURES_DIR}.getChildFile("plain-form.qrvn")))
                 << "a valid load still works";

@@ -1,6 +1,5 @@
 #include "NameTree.h"
 #include "ParameterFamilies.h"
-#include "PatternSpread.h"
 #include "PresetFile.h"
 #include "StateFixture.h"
 
@@ -26,22 +25,22 @@ using PatternState = StateFixture;
 
 TEST_F(PatternState, HostStateBringsBackEveryValueAndTheName)
 {
-    PatternSpread::apply(processor);
+    applySpread(processor);
     ASSERT_TRUE(processor.savePresetFile(home.getChildFile("groove.qrvn")));
     raw(processor, Ids::module(Ids::numberOfBars, 3)) = 5.5f; // an edit made after the save is part of the state
-    const auto expected = PatternSpread::rawValuesOf(processor);
+    const auto expected = rawValuesOf(processor);
 
     QuorvinAudioProcessor restored;
     restore(restored, stateOf(processor));
 
     EXPECT_EQ(restored.getPresetName(), "groove");
-    expectSameValues(PatternSpread::rawValuesOf(restored), expected);
+    expectSameValues(rawValuesOf(restored), expected);
     EXPECT_EQ(raw(restored, Ids::module(Ids::numberOfBars, 3)), 5.5f);
 
     // Taken again, the restored state reads back the same a second time: nothing drifts.
     QuorvinAudioProcessor again;
     restore(again, stateOf(restored));
-    expectSameValues(PatternSpread::rawValuesOf(again), expected);
+    expectSameValues(rawValuesOf(again), expected);
 }
 
 TEST_F(PatternState, EveryNameReadsBackThroughHostStateAndPresetFile)
@@ -182,7 +181,7 @@ TEST_F(PatternState, HostBlobKeptFromAnEarlierBuildStillLoads)
 
 TEST_F(PatternState, NewPutsEveryParameterBackToItsDefault)
 {
-    PatternSpread::apply(processor);
+    applySpread(processor);
     ASSERT_TRUE(processor.savePresetFile(home.getChildFile("groove.qrvn")));
     raw(processor, Ids::loadSaveState) = 0.0f;
 
@@ -205,16 +204,16 @@ TEST_F(PatternState, NewPutsEveryParameterBackToItsDefault)
 
 TEST_F(PatternState, AnyOtherCommandOnlyCreatesThePresetFolder)
 {
-    PatternSpread::apply(processor);
+    applySpread(processor);
     raw(processor, Ids::loadSaveState) = 0.0f;
-    const auto before = PatternSpread::rawValuesOf(processor);
+    const auto before = rawValuesOf(processor);
     ASSERT_FALSE(presetFolder().exists());
 
     processor.loadOrSaveState("rename");
 
     EXPECT_TRUE(presetFolder().isDirectory());
     EXPECT_EQ(processor.getPresetName(), "");
-    expectSameValues(PatternSpread::rawValuesOf(processor), before);
+    expectSameValues(rawValuesOf(processor), before);
 }
 
 TEST_F(PatternState, SaveWritesTheFileChosenWithThePresetExtension)

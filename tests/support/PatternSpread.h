@@ -1,13 +1,10 @@
 #pragma once
 
 #include "ParameterFamilies.h"
-#include "PluginProcessor.h"
 
-#include <map>
 #include <string>
 
-// A legal value for every parameter, most of them away from their defaults, stored into the raw values the
-// way the editor stores them.
+// A legal value for every parameter, most of them away from their defaults.
 namespace PatternSpread
 {
 inline float valueFor(const ParameterFamily& family, int index)
@@ -15,25 +12,19 @@ inline float valueFor(const ParameterFamily& family, int index)
     if (family.interval >= 1.0f)
     {
         const auto steps = static_cast<int>((family.maximum - family.minimum) / family.interval) + 1;
-        return family.minimum + family.interval * static_cast<float>((index * 7 + 3) % steps);
+        const auto hash = (static_cast<unsigned>(index) * 2654435761u) >> 16;
+        return family.minimum + family.interval * static_cast<float>(hash % static_cast<unsigned>(steps));
     }
 
     return family.minimum + (family.maximum - family.minimum) * static_cast<float>((index * 7919) % 1000) / 999.0f;
 }
 
-inline void apply(QuorvinAudioProcessor& processor)
+// Calls store(id, value, family) for every parameter in creation order.
+template <typename Store>
+void apply(Store&& store)
 {
     int index = 0;
-    ParameterFamilies::forEachParameter(
-        [&](const ParameterFamily& family, const std::string& id, int)
-        { processor.getValueTreeState().getRawParameterValue(id)->store(valueFor(family, index++)); });
-}
-
-inline std::map<std::string, float> rawValuesOf(QuorvinAudioProcessor& processor)
-{
-    std::map<std::string, float> values;
-    for (const auto& id : processor.getParameterIds())
-        values[id] = processor.getValueTreeState().getRawParameterValue(id)->load();
-    return values;
+    ParameterFamilies::forEachParameter([&](const ParameterFamily& family, const std::string& id, int)
+                                        { store(id, valueFor(family, index++), family); });
 }
 } // namespace PatternSpread

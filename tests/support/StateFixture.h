@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PatternSpread.h"
 #include "PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,20 @@ struct StateFixture : testing::Test
     static void restore(QuorvinAudioProcessor& target, const juce::MemoryBlock& blob)
     {
         target.setStateInformation(blob.getData(), static_cast<int>(blob.getSize()));
+    }
+
+    // The spread stored into the raw values, the way the editor stores them.
+    static void applySpread(QuorvinAudioProcessor& target)
+    {
+        PatternSpread::apply([&](const std::string& id, float value, const ParameterFamily&) { raw(target, id) = value; });
+    }
+
+    static std::map<std::string, float> rawValuesOf(QuorvinAudioProcessor& source)
+    {
+        std::map<std::string, float> values;
+        for (const auto& id : source.getParameterIds())
+            values[id] = raw(source, id).load();
+        return values;
     }
 
     static void expectSameValues(const std::map<std::string, float>& actual, const std::map<std::string, float>& expected)
