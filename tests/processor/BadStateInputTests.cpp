@@ -2,8 +2,6 @@
 #include "ProcessorHarness.h"
 #include "StateFixture.h"
 
-#include <algorithm>
-#include <array>
 #include <cmath>
 #include <functional>
 
@@ -132,14 +130,8 @@ void expectEnginePlaysAndStopsCleanly(ProcessorHarness& host)
     host.playHead.playing = false;
     host.process(512);
 
-    // A note-on of velocity 0 ends a note, as a synth reads it.
-    std::array<bool, 128> sounding{};
-    for (const auto& event : host.events)
-        if (event.message.isNoteOnOrOff())
-            sounding[static_cast<std::size_t>(event.message.getNoteNumber())] = event.message.isNoteOn();
-
     EXPECT_GT(host.notes(true).size(), 0u);
-    EXPECT_EQ(std::count(sounding.begin(), sounding.end(), true), 0);
+    EXPECT_EQ(host.soundingNotes(), 0);
 }
 
 struct BadStateInput : StateFixture

@@ -1,9 +1,10 @@
 #include "ProcessorHarness.h"
-
+#include "StateFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <new>
 #include <random>
@@ -110,14 +111,46 @@ TEST(RealTime, BlocksPlayWhileAnotherThreadEditsRawValues)
     editor.join();
 
     host.playHead.playing = false;
-    const auto before = host.events.size();
     host.process(512);
+    EXPECT_GT(host.notes(true).size(), 0u);
+    EXPECT_EQ(host.soundingNotes(), 0) << "a note outlived the stop";
+}
 
-    std::array<bool, 128> sounding{};
-    for (const auto& event : host.events)
-        if (event.message.isNoteOnOrOff())
-            sounding[static_cast<std::size_t>(event.message.getNoteNumber())] = event.message.isNoteOn();
-    for (bool note : sounding)
-        EXPECT_FALSE(note) << "a note outlived the stop";
-    EXPECT_GE(host.events.size(), before);
+// The host's state calls and the preset commands run on the message thread while blocks go on playing.
+using RealTimeState = StateFixture;
+
+TEST_F(RealTimeState, BlocksPlayWhileTheMessageThreadReplacesThePattern)
+{
+    ProcessorHarness host;
+    QuorvinAudioProcessor source;
+    applySpread(source);
+    const auto blob = stateOf(source);
+    const auto preset = juce::File{QUORVIN_FIXTURES_DIR}.getChildFile("plain-form.qrvn");
+    std::atomic<bool> done{false};
+
+    std::thread audio(
+        [&]
+        {
+            while (!done.load())
+            {
+                host.process(512);
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            host.playHead.playing = false;
+            host.process(512);
+        });
+
+    for (int round = 0; round < 5; ++round)
+    {
+        restore(host.processor, blob);
+        host.processor.loadOrSaveState("new");
+        ASSERT_TRUE(host.processor.loadPresetFile(preset));
+        ASSERT_TRUE(host.processor.savePresetFile(home.getChildFile("groove.qrvn")));
+        stateOf(host.processor);
+    }
+    done = true;
+    audio.join();
+
+    EXPECT_GT(host.notes(true).size(), 0u);
+    EXPECT_EQ(host.soundingNotes(), 0) << "a note outlived the stop";
 }

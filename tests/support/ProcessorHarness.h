@@ -4,6 +4,8 @@
 #include "ParameterIds.h"
 #include "PluginProcessor.h"
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 // The processor itself, compiled into the test, driven block by block the way a host drives it.
@@ -50,4 +52,14 @@ struct ProcessorHarness
     }
 
     std::vector<HostedEvent> notes(bool on) const { return notesOf(events, on); }
+
+    // Notes left sounding after every event so far, as a synth reads them (a note-on of velocity 0 ends a note).
+    int soundingNotes() const
+    {
+        std::array<bool, 128> sounding{};
+        for (const auto& event : events)
+            if (event.message.isNoteOnOrOff())
+                sounding[static_cast<std::size_t>(event.message.getNoteNumber())] = event.message.isNoteOn();
+        return static_cast<int>(std::count(sounding.begin(), sounding.end(), true));
+    }
 };

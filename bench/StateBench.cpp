@@ -1,0 +1,68 @@
+#include "PatternSpread.h"
+#include "PluginProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+// What a DAW waits for on every project save and load, and what the user waits for on a preset load or save,
+// with all 6309 parameters away from their defaults.
+namespace
+{
+struct SpreadProcessor
+{
+    QuorvinAudioProcessor processor;
+
+    SpreadProcessor()
+    {
+        PatternSpread::apply([this](const std::string& id, float value, const ParameterFamily&)
+                             { processor.getValueTreeState().getRawParameterValue(id)->store(value); });
+    }
+};
+
+void BM_GetStateInformation(benchmark::State& state)
+{
+    SpreadProcessor source;
+
+    for (auto _ : state)
+    {
+        juce::MemoryBlock blob;
+        source.processor.getStateInformation(blob);
+        benchmark::DoNotOptimize(blob.getSize());
+    }
+}
+
+void BM_SetStateInformation(benchmark::State& state)
+{
+    SpreadProcessor source;
+    juce::MemoryBlock blob;
+    source.processor.getStateInformation(blob);
+    QuorvinAudioProcessor target;
+
+    for (auto _ : state)
+        target.setStateInformation(blob.getData(), static_cast<int>(blob.getSize()));
+}
+
+void BM_LoadPresetFile(benchmark::State& state)
+{
+    SpreadProcessor source;
+    const juce::TemporaryFile file{".qrvn"};
+    source.processor.savePresetFile(file.getFile());
+    QuorvinAudioProcessor target;
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize(target.loadPresetFile(file.getFile()));
+}
+
+void BM_SavePresetFile(benchmark::State& state)
+{
+    SpreadProcessor source;
+    const juce::TemporaryFile file{".qrvn"};
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize(source.processor.savePresetFile(file.getFile()));
+}
+
+BENCHMARK(BM_GetStateInformation)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetStateInformation)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPresetFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SavePresetFile)->Unit(benchmark::kMillisecond);
+} // namespace
