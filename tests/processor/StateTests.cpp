@@ -185,7 +185,23 @@ TEST_F(PatternState, NewPutsEveryParameterBackToItsDefault)
     ASSERT_TRUE(processor.savePresetFile(home.getChildFile("groove.qrvn")));
     raw(processor, Ids::loadSaveState) = 0.0f;
 
+    // The host hears of the replacement through "loadSaveState".
+    struct HostSide : juce::AudioProcessorListener
+    {
+        std::vector<std::pair<int, float>> changes;
+        void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float value) override
+        {
+            changes.emplace_back(index, value);
+        }
+        void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+    } host;
+    processor.addListener(&host);
+
     processor.loadOrSaveState("new");
+    processor.removeListener(&host);
+
+    ASSERT_FALSE(host.changes.empty());
+    EXPECT_EQ(host.changes.back(), std::make_pair(0, 1.0f));
 
     EXPECT_EQ(processor.getPresetName(), "< untitled >");
     EXPECT_EQ(nameTreeAt(processor.getValueTreeState().copyState(), 0), "<untitled>");
@@ -231,6 +247,7 @@ TEST_F(PatternState, SaveWritesTheFileChosenWithThePresetExtension)
     const auto elsewhere = home.getChildFile("elsewhere");
     ASSERT_TRUE(elsewhere.createDirectory());
     ASSERT_TRUE(processor.savePresetFile(elsewhere.getChildFile("groove.qrvn")));
+    EXPECT_EQ(raw(processor, Ids::loadSaveState), 1.0f);
     EXPECT_TRUE(elsewhere.getChildFile("groove.qrvn").existsAsFile());
     EXPECT_FALSE(presetFolder().getChildFile("groove.qrvn").exists());
     EXPECT_TRUE(elsewhere.getChildFile("groove.qrvn").loadFileAsString().startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
