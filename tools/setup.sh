@@ -10,7 +10,7 @@ packages=(
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
     libfreetype-dev libfontconfig1-dev libasound2-dev libgl-dev
     xvfb xauth
-    clang libclang-rt-dev
+    clang libclang-rt-dev fonts-dejavu-core
 )
 
 missing=()

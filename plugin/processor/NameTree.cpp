@@ -38,7 +38,8 @@ bool isCharacter(juce::int64 code)
 juce::String escapeOf(juce::juce_wchar c)
 {
     const auto digits = c > 0xffff ? 8 : 4;
-    return "_x" + juce::String::toHexString(static_cast<juce::int64>(c)).toUpperCase().paddedLeft('0', digits) + "_";
+    return "_x" +
+           juce::String::toHexString(static_cast<juce::int64>(c)).toUpperCase().paddedLeft('0', digits) + "_";
 }
 
 // An empty name needs a property name too; a lone "_" is never the escape of anything else.
@@ -125,7 +126,8 @@ juce::String NameTree::unescape(const juce::String& escapedName)
     for (auto text = escapedName.getCharPointer(); !text.isEmpty();)
     {
         const auto length = escapeLengthAt(text);
-        const auto code = length > 0 ? juce::String(text + 2, static_cast<size_t>(length - 3)).getHexValue64() : 0;
+        const auto code =
+            length > 0 ? juce::String(text + 2, static_cast<size_t>(length - 3)).getHexValue64() : 0;
 
         if (isCharacter(code))
         {

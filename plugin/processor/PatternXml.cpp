@@ -51,18 +51,22 @@ bool skipCommentOrInstruction(Text& text, bool& skipped)
 int countDigits(Text text, bool hex)
 {
     int count = 0;
-    for (; hex ? juce::CharacterFunctions::getHexDigitValue(*text) >= 0 : juce::CharacterFunctions::isDigit(*text); ++text)
+    for (; hex ? juce::CharacterFunctions::getHexDigitValue(*text) >= 0
+               : juce::CharacterFunctions::isDigit(*text);
+         ++text)
         ++count;
     return count;
 }
 
-// The length of the entity starting at text (at its '&'), for the forms the parser skips exactly; 0 otherwise.
+// The length of the entity starting at text (at its '&'), for the forms the parser skips exactly; 0
+// otherwise.
 int entityLength(Text text)
 {
     ++text;
 
     for (const auto* name : {"amp;", "quot;", "apos;", "lt;", "gt;"})
-        if (text.compareIgnoreCaseUpTo(juce::CharPointer_ASCII(name), static_cast<int>(std::strlen(name))) == 0)
+        if (text.compareIgnoreCaseUpTo(juce::CharPointer_ASCII(name), static_cast<int>(std::strlen(name))) ==
+            0)
             return 1 + static_cast<int>(std::strlen(name));
 
     if (*text != '#')
@@ -213,7 +217,8 @@ std::unique_ptr<juce::XmlElement> PatternXml::parse(const void* utf8, size_t siz
         size -= 3;
     }
 
-    if (size == 0 || size > largestSize || !juce::CharPointer_UTF8::isValidString(bytes, static_cast<int>(size)))
+    if (size == 0 || size > largestSize ||
+        !juce::CharPointer_UTF8::isValidString(bytes, static_cast<int>(size)))
         return nullptr;
 
     const auto text = juce::String::fromUTF8(bytes, static_cast<int>(size));

@@ -48,8 +48,8 @@ float legalValue(const juce::NormalisableRange<float>& range, double value)
 
 // Calls visit(entry, rawValue) for each "PARAM" entry of a state tree that names one of our parameters.
 template <typename Visitor>
-void forEachParameterEntry(const juce::ValueTree& state, const std::map<std::string, std::atomic<float>*>& rawValues,
-                           Visitor&& visit)
+void forEachParameterEntry(const juce::ValueTree& state,
+                           const std::map<std::string, std::atomic<float>*>& rawValues, Visitor&& visit)
 {
     for (auto entry : state)
     {
@@ -93,7 +93,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout QuorvinAudioProcessor::creat
                                         .withBoolean(family.boolean);
 
             layout.add(std::make_unique<juce::AudioProcessorValueTreeState::Parameter>(
-                juce::ParameterID{id, 1}, family.name, rangeOf(family), family.defaultFor(moduleSlot), attributes));
+                juce::ParameterID{id, 1}, family.name, rangeOf(family), family.defaultFor(moduleSlot),
+                attributes));
             parameterIds.push_back(id);
         });
 
@@ -293,10 +294,10 @@ void QuorvinAudioProcessor::chooseAndSavePreset(const juce::File& folder)
     const auto target = PresetFile::withExtension(chosen);
 
     // The dialog has only warned about the name as typed, without the extension.
-    if (target != chosen && target.exists()
-        && !juce::AlertWindow::showOkCancelBox(juce::MessageBoxIconType::WarningIcon, "save to file",
-                                               target.getFileName() + " already exists. Replace it?", "Replace",
-                                               "Cancel", nullptr, nullptr))
+    if (target != chosen && target.exists() &&
+        !juce::AlertWindow::showOkCancelBox(juce::MessageBoxIconType::WarningIcon, "save to file",
+                                            target.getFileName() + " already exists. Replace it?", "Replace",
+                                            "Cancel", nullptr, nullptr))
         return;
 
     if (!savePresetFile(target))
@@ -304,18 +305,20 @@ void QuorvinAudioProcessor::chooseAndSavePreset(const juce::File& folder)
                                                "Could not write " + target.getFullPathName());
 }
 
-// Controls store raw values without telling the store, so its tree is brought up to date before it is written.
+// Controls store raw values without telling the store, so its tree is brought up to date before it is
+// written.
 void QuorvinAudioProcessor::bringStateUpToDate()
 {
     forEachParameterEntry(valueTreeState.state, parameterValues,
-                          [](juce::ValueTree& entry, const std::atomic<float>& rawValue)
-                          { entry.setProperty(valueProperty, static_cast<double>(rawValue.load()), nullptr); });
+                          [](juce::ValueTree& entry, const std::atomic<float>& rawValue) {
+                              entry.setProperty(valueProperty, static_cast<double>(rawValue.load()), nullptr);
+                          });
 }
 
 // Leaves one entry per parameter, holding a value the parameter can hold: entries for unknown parameters go,
-// as do all but the last entry for a parameter (the last is the one the store would keep); values are clamped,
-// an entry without a value takes the default, and a parameter the tree leaves out keeps its current value
-// (the store itself would put it back to its default).
+// as do all but the last entry for a parameter (the last is the one the store would keep); values are
+// clamped, an entry without a value takes the default, and a parameter the tree leaves out keeps its current
+// value (the store itself would put it back to its default).
 void QuorvinAudioProcessor::makeEntriesLegal(juce::ValueTree& state)
 {
     std::set<juce::String> seen;
@@ -338,7 +341,8 @@ void QuorvinAudioProcessor::makeEntriesLegal(juce::ValueTree& state)
 
         const auto& range = parameter->getNormalisableRange();
         const auto defaultValue = static_cast<double>(range.convertFrom0to1(parameter->getDefaultValue()));
-        child.setProperty(valueProperty, legalValue(range, child.getProperty(valueProperty, defaultValue)), nullptr);
+        child.setProperty(valueProperty, legalValue(range, child.getProperty(valueProperty, defaultValue)),
+                          nullptr);
     }
 
     for (const auto& id : parameterIds)

@@ -4,7 +4,8 @@
 
 #include <memory>
 
-// The user's preset files: where they live, their extension, and a pattern's XML read from and written to one.
+// The user's preset files: where they live, their extension, and a pattern's XML read from and written to
+// one.
 class PresetFile
 {
 public:

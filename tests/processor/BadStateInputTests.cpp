@@ -58,19 +58,24 @@ struct BadInput
 
 std::vector<BadInput> badInputs()
 {
-    const auto rawOf = [](QuorvinAudioProcessor& p, const std::string& id) { return StateFixture::raw(p, id).load(); };
+    const auto rawOf = [](QuorvinAudioProcessor& p, const std::string& id)
+    { return StateFixture::raw(p, id).load(); };
 
     return {
         {"empty", "", {}},
         {"random bytes", randomBytes(4096), {}},
         {"truncated", pattern(entry(Ids::midiNoteNumber, "50")).substr(0, 70), {}},
         {"another root", "<preset>" + entry(Ids::midiNoteNumber, "50") + "</preset>", {}},
-        {"not UTF-8", "<state><nameTree a\xff\xfe=\"0\"/>" + entry(Ids::midiNoteNumber, "50") + "</state>", {}},
+        {"not UTF-8",
+         "<state><nameTree a\xff\xfe=\"0\"/>" + entry(Ids::midiNoteNumber, "50") + "</state>",
+         {}},
         {"deep nesting", "<state>" + repeated("<a>", 100000) + repeated("</a>", 100000) + "</state>", {}},
-        {"10 MB", pattern(entry(Ids::midiNoteNumber, "50") + "<!--" + std::string(10 << 20, 'x') + "-->"), {}},
+        {"10 MB",
+         pattern(entry(Ids::midiNoteNumber, "50") + "<!--" + std::string(10 << 20, 'x') + "-->"),
+         {}},
         {"huge values",
-         pattern(entry("numberOfBeats0", "1e30") + entry("SemitoneR0B1", "-1e30") + entry("numberOfBars0", "1e999")
-                 + entry(Ids::barOffset, "-1e300")),
+         pattern(entry("numberOfBeats0", "1e30") + entry("SemitoneR0B1", "-1e30") +
+                 entry("numberOfBars0", "1e999") + entry(Ids::barOffset, "-1e300")),
          [=](QuorvinAudioProcessor& p)
          {
              EXPECT_EQ(rawOf(p, "numberOfBeats0"), 32.0f);
@@ -79,7 +84,8 @@ std::vector<BadInput> badInputs()
              EXPECT_EQ(rawOf(p, Ids::barOffset), 0.0f);
          }},
         {"not numbers",
-         pattern(entry("VelocityR0B1", "nan") + entry("noteLengthR0B1", "abc") + entry(Ids::midiNoteNumber, "")),
+         pattern(entry("VelocityR0B1", "nan") + entry("noteLengthR0B1", "abc") +
+                 entry(Ids::midiNoteNumber, "")),
          [=](QuorvinAudioProcessor& p)
          {
              EXPECT_EQ(rawOf(p, "VelocityR0B1"), 0.0f);
@@ -93,8 +99,8 @@ std::vector<BadInput> badInputs()
              EXPECT_EQ(rawOf(p, "moduleReadOrder0"), 2.0f);
          }},
         {"missing value, unknown ID, duplicates",
-         pattern("<PARAM id=\"numberOfBars0\"/>" + entry("volume", "3") + entry(Ids::midiNoteNumber, "50")
-                 + entry(Ids::midiNoteNumber, "60")),
+         pattern("<PARAM id=\"numberOfBars0\"/>" + entry("volume", "3") + entry(Ids::midiNoteNumber, "50") +
+                 entry(Ids::midiNoteNumber, "60")),
          [=](QuorvinAudioProcessor& p)
          {
              EXPECT_EQ(rawOf(p, "numberOfBars0"), 1.0f) << "an entry without a value takes the default";
@@ -172,10 +178,12 @@ struct BadStateInput : StateFixture
 
             QuorvinAudioProcessor fresh;
             restore(fresh, stateOf(target));
-            raw(fresh, Ids::loadSaveState) = raw(target, Ids::loadSaveState).load(); // raised by the restore itself
+            raw(fresh, Ids::loadSaveState) =
+                raw(target, Ids::loadSaveState).load(); // raised by the restore itself
             expectSameValues(rawValuesOf(fresh), rawValuesOf(target));
 
-            ASSERT_TRUE(target.loadPresetFile(juce::File{QUORVIN_FIXTURES_DIR}.getChildFile("plain-form.qrvn")))
+            ASSERT_TRUE(
+                target.loadPresetFile(juce::File{QUORVIN_FIXTURES_DIR}.getChildFile("plain-form.qrvn")))
                 << "a valid load still works";
             EXPECT_EQ(raw(target, Ids::midiNoteNumber), 48.0f);
         }

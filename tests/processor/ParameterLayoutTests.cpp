@@ -80,11 +80,11 @@ TEST_F(ParameterLayout, SpotChecksOfTheFreshInstance)
     };
 
     const Case cases[] = {
-        {"numberOfModules", 3, 1, 32},  {"midiNoteNumber", 36, 1, 127}, {"barOffset", 0, 0, 16},
-        {"numberOfBeats0", 4, 1, 32},   {"numberOfBars31", 1, 1, 8},    {"selectionOfBeats9", 4, 1, 32},
-        {"moduleTurnedOn2", 1, 0, 1},   {"moduleTurnedOn3", 0, 0, 1},   {"moduleReadOrder17", 17, 0, 32},
-        {"VelocityR4B9", 0.8f, 0, 1},   {"noteLengthR0B1", 0.5f, 0, 1}, {"SemitoneR31B32", 0, -12, 12},
-        {"OctaveR3B3", 0, -4, 4},       {"SustainR1B2", 0, 0, 1},       {"BeatOnOffR30B31", 1, 0, 1},
+        {"numberOfModules", 3, 1, 32}, {"midiNoteNumber", 36, 1, 127}, {"barOffset", 0, 0, 16},
+        {"numberOfBeats0", 4, 1, 32},  {"numberOfBars31", 1, 1, 8},    {"selectionOfBeats9", 4, 1, 32},
+        {"moduleTurnedOn2", 1, 0, 1},  {"moduleTurnedOn3", 0, 0, 1},   {"moduleReadOrder17", 17, 0, 32},
+        {"VelocityR4B9", 0.8f, 0, 1},  {"noteLengthR0B1", 0.5f, 0, 1}, {"SemitoneR31B32", 0, -12, 12},
+        {"OctaveR3B3", 0, -4, 4},      {"SustainR1B2", 0, 0, 1},       {"BeatOnOffR30B31", 1, 0, 1},
     };
 
     for (const auto& c : cases)
@@ -137,6 +137,7 @@ TEST_F(ParameterLayout, StateStartsWithTheNameTree)
     EXPECT_EQ(nameTree.getType().toString(), "nameTree");
     ASSERT_EQ(nameTree.getNumProperties(), 1);
     EXPECT_EQ(NameTree::nameOf(nameTree), "<untitled>");
-    EXPECT_EQ(nameTree.getPropertyName(0).toString(), "_x003C_untitled_x003E_") << "escaped to be an XML name";
+    EXPECT_EQ(nameTree.getPropertyName(0).toString(), "_x003C_untitled_x003E_")
+        << "escaped to be an XML name";
     EXPECT_EQ(static_cast<int>(nameTree.getProperty(nameTree.getPropertyName(0))), 1);
 }

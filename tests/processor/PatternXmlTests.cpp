@@ -24,13 +24,13 @@ TEST(PatternXml, CountsNestingAsTheParserWouldSeeIt)
         {"<state><nameTree groove=\"0\"/><PARAM id=\"a\" value=\"&lt;&#65;&#x42;&amp;\"/></state>", 1},
         {"<a><b><c/></b><b/></a>", 2},
         {nested(40), 40},
-        {"<a x=\"/>\">", 1},                 // a quoted "/>" does not close the tag
-        {"<a x='>'><b/></a>", 1},            // nor does a quoted '>'
-        {"<a><!-- </a> --><a>", 2},          // a close tag inside a comment closes nothing
-        {"<a <!-- /> --> >", 1},             // a comment inside a tag is skipped, as the parser skips it
+        {"<a x=\"/>\">", 1},        // a quoted "/>" does not close the tag
+        {"<a x='>'><b/></a>", 1},   // nor does a quoted '>'
+        {"<a><!-- </a> --><a>", 2}, // a close tag inside a comment closes nothing
+        {"<a <!-- /> --> >", 1},    // a comment inside a tag is skipped, as the parser skips it
         {"<a><?pi </a> ?><a>", 2},
-        {"<a></b></b></b><a><a>", 2},        // stray close tags never count below zero
-        {"<a/ >", 1},                        // a broken self-closing tag counts as opening
+        {"<a></b></b></b><a><a>", 2}, // stray close tags never count below zero
+        {"<a/ >", 1},                 // a broken self-closing tag counts as opening
         {"text only", 0},
     };
 
@@ -45,8 +45,8 @@ TEST(PatternXml, RefusesWhatItCannotFollow)
         "<state><![CDATA[</state>]]></state>",
         "<state>&unknown;</state>",
         "<a x=\"&#;\"/>",
-        "<a x=\"<b>\"/>",           // a '<' inside a value
-        "<a b<c>",                  // a '<' inside a tag, which the parser may swallow
+        "<a x=\"<b>\"/>", // a '<' inside a value
+        "<a b<c>",        // a '<' inside a tag, which the parser may swallow
         "<a &c;>",
         "<a><!-- unterminated",
         "<a x=\"unterminated/>",
@@ -93,7 +93,8 @@ TEST(PatternXml, ReadsTheFrameworksBlobFormat)
 
     auto* bytes = static_cast<char*>(blob.getData());
     bytes[0] ^= 1;
-    EXPECT_EQ(PatternXml::fromBinary(blob.getData(), static_cast<int>(blob.getSize())), nullptr) << "bad magic";
+    EXPECT_EQ(PatternXml::fromBinary(blob.getData(), static_cast<int>(blob.getSize())), nullptr)
+        << "bad magic";
     bytes[0] ^= 1;
     EXPECT_EQ(PatternXml::fromBinary(blob.getData(), 8), nullptr);
     EXPECT_EQ(PatternXml::fromBinary(blob.getData(), 20), nullptr) << "truncated";

@@ -27,7 +27,8 @@ TEST_F(PatternState, HostStateBringsBackEveryValueAndTheName)
 {
     applySpread(processor);
     ASSERT_TRUE(processor.savePresetFile(home.getChildFile("groove.qrvn")));
-    raw(processor, Ids::module(Ids::numberOfBars, 3)) = 5.5f; // an edit made after the save is part of the state
+    raw(processor, Ids::module(Ids::numberOfBars, 3)) =
+        5.5f; // an edit made after the save is part of the state
     const auto expected = rawValuesOf(processor);
 
     QuorvinAudioProcessor restored;
@@ -45,10 +46,13 @@ TEST_F(PatternState, HostStateBringsBackEveryValueAndTheName)
 
 TEST_F(PatternState, EveryNameReadsBackThroughHostStateAndPresetFile)
 {
-    const juce::String names[] = {"groove",        "<untitled>",       "< untitled >",     "my groove",
-                                  "say \"hi\"",    "drum & bass",      utf8("café"),       utf8("日本語 ビート"),
-                                  utf8("🎵 loop"), "1st take",         "",                 "_",
-                                  "_x0041_",       "a_x0041_ b",       "-dash",            "tab\tname"};
+    const juce::String names[] = {
+        "groove",     "<untitled>",          "< untitled >", "my groove", "say \"hi\"", "drum & bass",
+        utf8("café"), utf8("日本語 ビート"), utf8("🎵 loop"), "1st take",  "",           "_",
+        "_x0041_",    "a_x0041_ b",          "-dash",        "tab\tname"};
+
+    // Every restore and load sets the name, so the same few processors serve every row.
+    QuorvinAudioProcessor viaBlob, viaBlobAgain, source, viaFile, viaFileThenBlob;
 
     for (const auto& name : names)
     {
@@ -61,10 +65,8 @@ TEST_F(PatternState, EveryNameReadsBackThroughHostStateAndPresetFile)
         juce::MemoryBlock blob;
         juce::AudioProcessor::copyXmlToBinary(*state.createXml(), blob);
 
-        QuorvinAudioProcessor viaBlob;
         restore(viaBlob, blob);
         EXPECT_EQ(viaBlob.getPresetName(), name);
-        QuorvinAudioProcessor viaBlobAgain;
         restore(viaBlobAgain, stateOf(viaBlob));
         EXPECT_EQ(viaBlobAgain.getPresetName(), name);
 
@@ -72,7 +74,6 @@ TEST_F(PatternState, EveryNameReadsBackThroughHostStateAndPresetFile)
             continue; // no file is named by nothing
 
         const auto file = home.getChildFile(name + PresetFile::extension);
-        QuorvinAudioProcessor source;
         ASSERT_TRUE(source.savePresetFile(file));
         EXPECT_EQ(source.getPresetName(), name);
 
@@ -80,11 +81,9 @@ TEST_F(PatternState, EveryNameReadsBackThroughHostStateAndPresetFile)
         ASSERT_NE(saved, nullptr);
         EXPECT_EQ(NameTree::firstNameIn(juce::ValueTree::fromXml(*saved)), name);
 
-        QuorvinAudioProcessor viaFile;
         ASSERT_TRUE(viaFile.loadPresetFile(file));
         EXPECT_EQ(viaFile.getPresetName(), name);
 
-        QuorvinAudioProcessor viaFileThenBlob;
         restore(viaFileThenBlob, stateOf(viaFile));
         EXPECT_EQ(viaFileThenBlob.getPresetName(), name);
     }
@@ -235,11 +234,8 @@ TEST_F(PatternState, AnyOtherCommandOnlyCreatesThePresetFolder)
 TEST_F(PatternState, SaveWritesTheFileChosenWithThePresetExtension)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"groove", "groove.qrvn"},
-        {"groove.qrvn", "groove.qrvn"},
-        {"groove.QRVN", "groove.QRVN"},
-        {"groove.txt", "groove.txt.qrvn"},
-        {"two words", "two words.qrvn"},
+        {"groove", "groove.qrvn"},         {"groove.qrvn", "groove.qrvn"},  {"groove.QRVN", "groove.QRVN"},
+        {"groove.txt", "groove.txt.qrvn"}, {"two words", "two words.qrvn"},
     };
     for (const auto& [chosen, written] : cases)
         EXPECT_EQ(PresetFile::withExtension(home.getChildFile(chosen)), home.getChildFile(written)) << chosen;
@@ -250,7 +246,9 @@ TEST_F(PatternState, SaveWritesTheFileChosenWithThePresetExtension)
     EXPECT_EQ(raw(processor, Ids::loadSaveState), 1.0f);
     EXPECT_TRUE(elsewhere.getChildFile("groove.qrvn").existsAsFile());
     EXPECT_FALSE(presetFolder().getChildFile("groove.qrvn").exists());
-    EXPECT_TRUE(elsewhere.getChildFile("groove.qrvn").loadFileAsString().startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    EXPECT_TRUE(elsewhere.getChildFile("groove.qrvn")
+                    .loadFileAsString()
+                    .startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
 }
 
 TEST_F(PatternState, FailedSaveChangesNothing)

@@ -36,7 +36,7 @@ public:
     Sequencer sequencer;
     double sampleRate;
     double bpm;
-    double ppqPosition = 0.0;      // host position at the next block
+    double ppqPosition = 0.0;       // host position at the next block
     double ppqOfLastBarStart = 0.0; // host bar start reported with the next block
     std::int64_t playedSamples = 0;
     std::vector<PlayedEvent> events;
@@ -62,7 +62,8 @@ public:
     void play(std::int64_t totalSamples, const std::vector<int>& sizes = {512})
     {
         for (std::size_t i = 0; playedSamples < totalSamples; ++i)
-            playBlock(static_cast<int>(std::min<std::int64_t>(sizes[i % sizes.size()], totalSamples - playedSamples)));
+            playBlock(static_cast<int>(
+                std::min<std::int64_t>(sizes[i % sizes.size()], totalSamples - playedSamples)));
     }
 
     void stop()

@@ -16,12 +16,12 @@ inline float valueFor(const ParameterFamily& family, int index)
         return family.minimum + family.interval * static_cast<float>(hash % static_cast<unsigned>(steps));
     }
 
-    return family.minimum + (family.maximum - family.minimum) * static_cast<float>((index * 7919) % 1000) / 999.0f;
+    return family.minimum +
+           (family.maximum - family.minimum) * static_cast<float>((index * 7919) % 1000) / 999.0f;
 }
 
 // Calls store(id, value, family) for every parameter in creation order.
-template <typename Store>
-void apply(Store&& store)
+template <typename Store> void apply(Store&& store)
 {
     int index = 0;
     ParameterFamilies::forEachParameter([&](const ParameterFamily& family, const std::string& id, int)

@@ -29,8 +29,14 @@ struct ProcessorHarness
     }
 
     void render(int numSamples) { runner.render(numSamples); }
-    void process(int numSamples, const juce::MidiBuffer& incoming = {}) { runner.process(numSamples, incoming); }
-    void processUntil(juce::int64 totalSamples, int blockSize) { runner.play(totalSamples - runner.processed, {blockSize}); }
+    void process(int numSamples, const juce::MidiBuffer& incoming = {})
+    {
+        runner.process(numSamples, incoming);
+    }
+    void processUntil(juce::int64 totalSamples, int blockSize)
+    {
+        runner.play(totalSamples - runner.processed, {blockSize});
+    }
 
     // All 32 modules on with 32 steps each, every beat on, a spread of pitches, every third beat sustained.
     void makeDensestPattern()
@@ -53,7 +59,8 @@ struct ProcessorHarness
 
     std::vector<HostedEvent> notes(bool on) const { return notesOf(events, on); }
 
-    // Notes left sounding after every event so far, as a synth reads them (a note-on of velocity 0 ends a note).
+    // Notes left sounding after every event so far, as a synth reads them (a note-on of velocity 0 ends a
+    // note).
     int soundingNotes() const
     {
         std::array<bool, 128> sounding{};

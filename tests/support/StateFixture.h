@@ -9,7 +9,8 @@
 #include <map>
 #include <string>
 
-// A processor with HOME pointed at an empty temporary folder, so preset files and the preset folder land there.
+// A processor with HOME pointed at an empty temporary folder, so preset files and the preset folder land
+// there.
 struct StateFixture : testing::Test
 {
     juce::File home = juce::File::createTempFile("home");
@@ -47,7 +48,8 @@ struct StateFixture : testing::Test
     // The spread stored into the raw values, the way the editor stores them.
     static void applySpread(QuorvinAudioProcessor& target)
     {
-        PatternSpread::apply([&](const std::string& id, float value, const ParameterFamily&) { raw(target, id) = value; });
+        PatternSpread::apply([&](const std::string& id, float value, const ParameterFamily&)
+                             { raw(target, id) = value; });
     }
 
     static std::map<std::string, float> rawValuesOf(QuorvinAudioProcessor& source)
@@ -58,7 +60,8 @@ struct StateFixture : testing::Test
         return values;
     }
 
-    static void expectSameValues(const std::map<std::string, float>& actual, const std::map<std::string, float>& expected)
+    static void expectSameValues(const std::map<std::string, float>& actual,
+                                 const std::map<std::string, float>& expected)
     {
         ASSERT_EQ(actual.size(), expected.size());
         int mismatches = 0;

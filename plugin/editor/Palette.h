@@ -1,0 +1,18 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+// Every colour of the editor, named once; members are initialised from these.
+namespace Palette
+{
+inline const juce::Colour ink{48, 47, 45};
+inline const juce::Colour white{255, 255, 255};
+inline const juce::Colour panelGreen{200, 221, 206};
+inline const juce::Colour hoverGreen{222, 238, 226};
+inline const juce::Colour selectionGreen{154, 236, 175};
+inline const juce::Colour toggleGreen{146, 226, 166};
+inline const juce::Colour deepGreen{123, 188, 139};
+inline const juce::Colour frameGreen{180, 210, 187};
+inline const juce::Colour cardGreen{211, 233, 217};
+inline const juce::Colour black{0, 0, 0};
+} // namespace Palette

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "StepModifier.h"
+#include "StepSelector.h"
+#include "sustain.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+// The lower half of a module panel: the step row, and the step modifier and sustain switch of the chosen
+// step.
+class BeatSelector : public juce::Component
+{
+public:
+    BeatSelector(juce::AudioProcessorValueTreeState& parameters, float slot);
+    ~BeatSelector() override;
+
+    // Rebuilds the step row with that many steps; the controls below follow its highlighted step 1.
+    void updateRhythmSelection(float count);
+
+    StepSelector& getStepRow() { return stepRow; }
+    StepModifier& getStepModifier() { return *stepModifier; }
+    sustain& getSustainToggle() { return *sustainToggle; }
+
+    void paint(juce::Graphics&) override {}
+    void resized() override;
+
+private:
+    void chooseStep(int stepNumber);
+
+    StepSelector stepRow;
+    std::vector<std::atomic<float>*> sustainValues;
+    std::vector<std::atomic<float>*> semitoneValues;
+    std::atomic<float>* baseNote;
+    std::unique_ptr<sustain> sustainToggle;
+    std::unique_ptr<StepModifier> stepModifier;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(BeatSelector)
+};

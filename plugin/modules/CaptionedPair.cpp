@@ -1,0 +1,28 @@
+#include "CaptionedPair.h"
+
+#include "Palette.h"
+
+CaptionedPair::CaptionedPair(const char* captionArtwork, int x, std::function<void(bool)> moved)
+    : upButton([moved] { moved(true); }), downButton([moved] { moved(false); }), captionColour(Palette::ink),
+      buttonX(x)
+{
+    caption.restoreFromString(captionArtwork);
+    addAndMakeVisible(upButton);
+    addAndMakeVisible(downButton);
+    resized();
+}
+
+CaptionedPair::~CaptionedPair() = default;
+
+void CaptionedPair::paint(juce::Graphics& g)
+{
+    g.setColour(captionColour);
+    g.setOpacity(1.0f);
+    g.fillPath(caption);
+}
+
+void CaptionedPair::resized()
+{
+    upButton.setBounds(buttonX, 0, 44, 15);
+    downButton.setBounds(buttonX, 36, 44, 15);
+}

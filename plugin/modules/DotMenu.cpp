@@ -1,0 +1,49 @@
+#include "DotMenu.h"
+
+#include "Palette.h"
+
+DotMenu::DotMenu(juce::AudioProcessorValueTreeState&, std::function<void()> deleteCallback,
+                 std::function<void()> copyCallback)
+    : juce::Button({}), dotColour(Palette::black), deleteRhythm(std::move(deleteCallback)),
+      copyRhythm(std::move(copyCallback))
+{
+    for (const float y : {6.51f, 12.51f, 18.52f})
+        dots.addEllipse(12.61f - 2.0f, y - 2.0f, 4.0f, 4.0f);
+
+    menuLook.setColour(juce::PopupMenu::backgroundColourId, Palette::panelGreen);
+    menuLook.setColour(juce::PopupMenu::headerTextColourId, Palette::ink);
+    menuLook.setColour(juce::PopupMenu::highlightedBackgroundColourId, Palette::panelGreen.darker(0.4f));
+    menuLook.setColour(juce::PopupMenu::highlightedTextColourId, Palette::ink.darker(0.4f));
+    menuLook.setColour(juce::PopupMenu::textColourId, Palette::ink);
+
+    setInterceptsMouseClicks(true, false);
+
+    onClick = [this]
+    {
+        juce::PopupMenu menu;
+        menu.addItem(deleteItem, "delete rhythm", true, false);
+        menu.addItem(copyItem, "copy rhythm", true, false);
+        menu.setLookAndFeel(&menuLook);
+        repaint();
+        chooseItem(menu.show());
+    };
+}
+
+DotMenu::~DotMenu() = default;
+
+void DotMenu::chooseItem(int item)
+{
+    if (item == deleteItem)
+        deleteRhythm();
+    else if (item == copyItem)
+        copyRhythm();
+
+    repaint();
+}
+
+void DotMenu::paintButton(juce::Graphics& g, bool highlighted, bool)
+{
+    g.setColour(highlighted ? dotColour.brighter(0.8f) : dotColour);
+    g.setOpacity(1.0f);
+    g.fillPath(dots);
+}

@@ -1,0 +1,8 @@
+#include "Octave.h"
+
+#include "ArtworkPaths.h"
+
+Octave::Octave(std::function<void(bool)> moved)
+    : CaptionedPair(ArtworkPaths::octaveCaption, 1, std::move(moved))
+{
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "RhythmWheel.h"
+
+// The upper half of a module panel: the rhythm wheel.
+class RhythmDisplay : public juce::Component
+{
+public:
+    RhythmDisplay(juce::AudioProcessorValueTreeState& parameters, int slot,
+                  std::function<void(float)> rhythmSelectionChanged, std::function<void()> deleteRhythm,
+                  std::function<void()> copyRhythm);
+    ~RhythmDisplay() override;
+
+    void updateGui() { wheel.updateText(); }
+    RhythmWheel& getWheel() { return wheel; }
+
+    void paint(juce::Graphics&) override {}
+    void resized() override;
+
+private:
+    RhythmWheel wheel;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(RhythmDisplay)
+};

@@ -1,0 +1,274 @@
+#include "RhythmWheel.h"
+
+#include "Palette.h"
+#include "ParameterFamilies.h"
+#include "ProjectSettings.h"
+
+namespace
+{
+constexpr float centre = 96.5f;
+
+// A ring around the wheel's centre: the outer circle clockwise and the inner one counter-clockwise, so the
+// non-zero winding rule leaves the inner disc out.
+juce::Path ring(float outerRadius, float innerRadius)
+{
+    juce::Path path;
+    path.addCentredArc(centre, centre, outerRadius, outerRadius, 0.0f, 0.0f,
+                       juce::MathConstants<float>::twoPi, true);
+    path.closeSubPath();
+    path.addCentredArc(centre, centre, innerRadius, innerRadius, 0.0f, juce::MathConstants<float>::twoPi,
+                       0.0f, true);
+    path.closeSubPath();
+    return path;
+}
+
+const ParameterFamily& familyOf(const std::string& base)
+{
+    if (base == ParameterIds::numberOfBars)
+        return ParameterFamilies::numberOfBars;
+    if (base == ParameterIds::numberOfBeats)
+        return ParameterFamilies::numberOfBeats;
+    return ParameterFamilies::selectionOfBeats;
+}
+} // namespace
+
+RhythmWheel::SegmentColours::SegmentColours()
+    : offColour(Palette::hoverGreen), onColour(Palette::selectionGreen), offHoverColour(Palette::panelGreen),
+      onHoverColour(Palette::toggleGreen), markedColour(Palette::deepGreen)
+{
+}
+
+RhythmWheel::RhythmWheel(juce::AudioProcessorValueTreeState& parameters, int slot,
+                         std::function<void(float)> rhythmSelectionChanged,
+                         std::function<void()> deleteRhythm, std::function<void()> copyRhythm)
+    : dotMenu(parameters, std::move(deleteRhythm), std::move(copyRhythm)), outerRim(ring(96.5f, 87.5f)),
+      innerBand(ring(65.5f, 26.2f)), wheelArea(0.0f, 0.0f, 193.0f, 193.0f),
+      innerDisc(31.0f, 31.0f, 131.0f, 131.0f), wheelColour(Palette::ink), slashColour(Palette::white),
+      selectionChanged(std::move(rhythmSelectionChanged))
+{
+    slash.addQuadrilateral(101.662f, 77.654f, 96.745f, 95.924f, 93.258f, 95.924f, 98.175f, 77.654f);
+
+    for (int beat = 1; beat <= ProjectSettings::numberOfBeatSlots; ++beat)
+    {
+        beatOnValues.push_back(
+            parameters.getRawParameterValue(ParameterIds::beat(ParameterIds::beatOnOff, slot, beat)));
+        states.push_back(idle);
+    }
+
+    beatsValue = parameters.getRawParameterValue(ParameterIds::module(ParameterIds::numberOfBeats, slot));
+    barsValue = parameters.getRawParameterValue(ParameterIds::module(ParameterIds::numberOfBars, slot));
+    selectionValue =
+        parameters.getRawParameterValue(ParameterIds::module(ParameterIds::selectionOfBeats, slot));
+
+    addAndMakeVisible(dotMenu);
+    setUpLabel(beatsLabel, beatsValue, juce::String(beatsValue->load()), 25.0f, 14.0f,
+               juce::Justification::centredLeft, ParameterIds::numberOfBeats);
+    setUpLabel(selectionLabel, selectionValue, juce::String(selectionValue->load()), 25.0f, 14.0f,
+               juce::Justification::centredRight, ParameterIds::selectionOfBeats);
+    setUpLabel(barsLabel, barsValue, formatBarString(barsValue->load()), 15.0f, 8.0f,
+               juce::Justification::centred, ParameterIds::numberOfBars);
+    resized();
+}
+
+RhythmWheel::~RhythmWheel() = default;
+
+void RhythmWheel::setUpLabel(juce::Label& label, std::atomic<float>* value, const juce::String& text,
+                             float fontHeight, float editorFontHeight, juce::Justification justification,
+                             const std::string& familyBase)
+{
+    addAndMakeVisible(label);
+    label.setText(text, juce::dontSendNotification);
+    label.setFont(juce::Font(fontHeight, juce::Font::plain));
+    label.setJustificationType(justification);
+    label.setColour(juce::Label::textColourId, Palette::white);
+    label.setColour(juce::Label::textWhenEditingColourId, Palette::white);
+    label.setColour(juce::Label::outlineWhenEditingColourId, Palette::ink);
+    label.setEditable(true, false, false);
+
+    label.onEditorShow = [&label, editorFontHeight, justification]
+    {
+        if (auto* editor = label.getCurrentTextEditor())
+        {
+            editor->setText({}, false);
+            editor->setJustification(justification);
+            editor->setFont(juce::Font(editorFontHeight, juce::Font::plain));
+        }
+    };
+
+    // A typed count is clamped into its parameter's range: nothing divides by zero, no 33rd segment exists,
+    // and the count reads back the same after a save and reload.
+    const bool isBars = familyBase == ParameterIds::numberOfBars;
+    const bool isSelection = familyBase == ParameterIds::selectionOfBeats;
+    const auto& family = familyOf(familyBase);
+
+    label.onEditorHide = [this, &label, value, &family, isBars, isSelection]
+    {
+        const auto count = family.clamp(label.getText().getFloatValue());
+        value->store(count);
+        label.setText(isBars ? formatBarString(count) : juce::String(count), juce::dontSendNotification);
+
+        if (isSelection)
+        {
+            selectionChanged(count);
+            repaint();
+        }
+    };
+}
+
+void RhythmWheel::resized()
+{
+    dotMenu.setBounds(169, 0, 23, 23);
+    barsLabel.setBounds(36, 105, 122, 10);
+    beatsLabel.setBounds(102, 78, 50, 18);
+    selectionLabel.setBounds(43, 78, 50, 18);
+}
+
+void RhythmWheel::paint(juce::Graphics& g)
+{
+    g.setOpacity(1.0f);
+    g.setColour(wheelColour);
+    g.fillEllipse(wheelArea);
+
+    drawSegments(g, static_cast<int>(selectionValue->load()));
+
+    g.setColour(wheelColour);
+    g.fillPath(outerRim);
+    g.fillEllipse(innerDisc);
+    g.setColour(slashColour);
+    g.fillPath(slash);
+}
+
+void RhythmWheel::drawSegments(juce::Graphics& g, int count)
+{
+    // π is taken as 3.14 here, so the segments sit exactly where the wheel has always drawn them.
+    constexpr float fullTurn = 2.0f * 3.14f;
+    constexpr float gap = 0.02f * fullTurn;
+
+    const auto centrePoint = getLocalBounds().getCentre().toFloat();
+    const auto radius = centrePoint.x;
+    const auto n = juce::jmin(count, ProjectSettings::numberOfBeatSlots);
+    const auto span = fullTurn / static_cast<float>(n);
+
+    segments.clear();
+
+    for (int i = 0; i < n; ++i)
+    {
+        juce::Path slice;
+        slice.addCentredArc(centrePoint.x, centrePoint.y, radius, radius, static_cast<float>(i) * span, gap,
+                            span - gap, true);
+        slice.lineTo(centrePoint);
+        slice.closeSubPath();
+
+        g.setColour(getSegmentColour(i));
+        g.setOpacity(1.0f);
+        g.fillPath(slice);
+        segments.emplace_back(std::move(slice), i);
+    }
+}
+
+juce::Colour RhythmWheel::getSegmentColour(int index) const
+{
+    const auto i = static_cast<std::size_t>(index);
+    const bool on = beatOnValues[i]->load() != 0.0f;
+
+    switch (states[i])
+    {
+    case hovered:
+        return on ? segmentColours.onHoverColour : segmentColours.offHoverColour;
+    case marked:
+        return segmentColours.markedColour;
+    case idle:
+        break;
+    }
+    return on ? segmentColours.onColour : segmentColours.offColour;
+}
+
+bool RhythmWheel::isInDeadZone(juce::Point<float> point) const
+{
+    return innerBand.contains(point, 1.0f) || outerRim.contains(point, 1.0f);
+}
+
+int RhythmWheel::segmentAt(juce::Point<float> point) const
+{
+    for (const auto& [slice, index] : segments)
+        if (slice.contains(point, 1.0f))
+            return index;
+    return -1;
+}
+
+void RhythmWheel::hoverSegmentsAt(juce::Point<float> point)
+{
+    const bool deadZone = isInDeadZone(point);
+
+    for (const auto& [slice, index] : segments)
+        states[static_cast<std::size_t>(index)] = !deadZone && slice.contains(point, 1.0f) ? hovered : idle;
+}
+
+void RhythmWheel::mouseMove(const juce::MouseEvent& event)
+{
+    hoverSegmentsAt(event.getMouseDownPosition().toFloat());
+    repaint();
+}
+
+void RhythmWheel::mouseExit(const juce::MouseEvent&)
+{
+    for (const auto& segment : segments)
+        states[static_cast<std::size_t>(segment.second)] = idle;
+    repaint();
+}
+
+void RhythmWheel::mouseDown(const juce::MouseEvent& event)
+{
+    const auto point = event.getMouseDownPosition().toFloat();
+
+    if (isInDeadZone(point))
+        return;
+
+    const auto index = segmentAt(point);
+    if (index < 0)
+        return;
+
+    const auto i = static_cast<std::size_t>(index);
+
+    if (event.mods.isShiftDown() || event.mods.isCtrlDown())
+    {
+        states[i] = marked;
+    }
+    else
+    {
+        beatOnValues[i]->store(beatOnValues[i]->load() == 0.0f ? 1.0f : 0.0f);
+        states[i] = hovered;
+    }
+    repaint();
+}
+
+void RhythmWheel::mouseDrag(const juce::MouseEvent& event)
+{
+    const auto point = event.getMouseDownPosition().toFloat();
+
+    if (!isInDeadZone(point) && segmentAt(point) >= 0)
+        repaint();
+}
+
+void RhythmWheel::mouseUp(const juce::MouseEvent& event)
+{
+    const auto point = event.getMouseDownPosition().toFloat();
+
+    if (isInDeadZone(point))
+        return;
+
+    hoverSegmentsAt(point);
+    repaint();
+}
+
+void RhythmWheel::updateText()
+{
+    selectionLabel.setText(juce::String(selectionValue->load()), juce::dontSendNotification);
+    beatsLabel.setText(juce::String(beatsValue->load()), juce::dontSendNotification);
+    barsLabel.setText(formatBarString(barsValue->load()), juce::dontSendNotification);
+}
+
+juce::String RhythmWheel::formatBarString(float bars)
+{
+    return juce::String(bars) + (bars == 1.0f ? " bar" : " bars");
+}

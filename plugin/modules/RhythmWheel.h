@@ -1,0 +1,88 @@
+#pragma once
+
+#include "DotMenu.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <functional>
+#include <utility>
+#include <vector>
+
+// The module's beats as segments of a ring, clicked to switch them, with the module's counts typed in the
+// middle and its dot menu at the top right.
+class RhythmWheel : public juce::Component
+{
+public:
+    struct SegmentColours
+    {
+        SegmentColours();
+
+        juce::Colour offColour;
+        juce::Colour onColour;
+        juce::Colour offHoverColour;
+        juce::Colour onHoverColour;
+        juce::Colour markedColour;
+    };
+
+    enum segmentStates
+    {
+        idle = 0,
+        hovered = 1,
+        marked = 2
+    };
+
+    RhythmWheel(juce::AudioProcessorValueTreeState& parameters, int slot,
+                std::function<void(float)> rhythmSelectionChanged, std::function<void()> deleteRhythm,
+                std::function<void()> copyRhythm);
+    ~RhythmWheel() override;
+
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+    void drawSegments(juce::Graphics& g, int count);
+    juce::Colour getSegmentColour(int index) const;
+
+    void mouseMove(const juce::MouseEvent& event) override;
+    void mouseExit(const juce::MouseEvent& event) override;
+    void mouseDown(const juce::MouseEvent& event) override;
+    void mouseDrag(const juce::MouseEvent& event) override;
+    void mouseUp(const juce::MouseEvent& event) override;
+
+    void updateText();
+    static juce::String formatBarString(float bars);
+
+    segmentStates getSegmentState(int index) const { return states[static_cast<std::size_t>(index)]; }
+    DotMenu& getDotMenu() { return dotMenu; }
+    juce::Label& getSelectionLabel() { return selectionLabel; }
+    juce::Label& getBeatsLabel() { return beatsLabel; }
+    juce::Label& getBarsLabel() { return barsLabel; }
+
+private:
+    void setUpLabel(juce::Label& label, std::atomic<float>* value, const juce::String& text, float fontHeight,
+                    float editorFontHeight, juce::Justification justification, const std::string& familyBase);
+    bool isInDeadZone(juce::Point<float> point) const;
+    int segmentAt(juce::Point<float> point) const;
+    void hoverSegmentsAt(juce::Point<float> point);
+
+    DotMenu dotMenu;
+    juce::Label barsLabel;
+    juce::Label beatsLabel;
+    juce::Label selectionLabel;
+    juce::Path outerRim;
+    juce::Path innerBand;
+    std::vector<std::pair<juce::Path, int>> segments;
+    std::atomic<float>* selectionValue;
+    std::atomic<float>* beatsValue;
+    std::atomic<float>* barsValue;
+    std::vector<std::atomic<float>*> beatOnValues;
+    SegmentColours segmentColours;
+    std::vector<segmentStates> states;
+    juce::Rectangle<float> wheelArea;
+    juce::Rectangle<float> innerDisc;
+    juce::Path slash;
+    juce::Colour wheelColour;
+    juce::Colour slashColour;
+    std::function<void(float)> selectionChanged;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(RhythmWheel)
+};

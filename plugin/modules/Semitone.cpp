@@ -1,0 +1,8 @@
+#include "Semitone.h"
+
+#include "ArtworkPaths.h"
+
+Semitone::Semitone(std::function<void(bool)> moved)
+    : CaptionedPair(ArtworkPaths::semitoneCaption, 2, std::move(moved))
+{
+}

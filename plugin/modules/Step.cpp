@@ -1,0 +1,62 @@
+#include "Step.h"
+
+#include "Palette.h"
+
+Step::Step(int number, std::function<void(Step*, int)> clicked)
+    : juce::Button("0"), selected(number == 1), selectedColour(Palette::selectionGreen),
+      hoverColour(Palette::hoverGreen), unselectedColour(Palette::white)
+{
+    numberLabel.setText(juce::String(number), juce::dontSendNotification);
+    numberLabel.setFont(juce::Font(16.0f, juce::Font::plain));
+    numberLabel.setJustificationType(juce::Justification::centred);
+    numberLabel.setColour(juce::Label::textColourId, Palette::ink);
+    numberLabel.setInterceptsMouseClicks(false, false);
+    addAndMakeVisible(numberLabel);
+    setInterceptsMouseClicks(true, false);
+
+    onClick = [this, number, clicked]
+    {
+        selected = true;
+        clicked(this, number);
+    };
+}
+
+Step::~Step() = default;
+
+void Step::fill(juce::Graphics& g, juce::Colour colour)
+{
+    g.setColour(colour);
+    g.setOpacity(1.0f);
+    g.fillRoundedRectangle(drawingArea, 5.0f);
+}
+
+void Step::enabledState(juce::Graphics& g)
+{
+    fill(g, selectedColour);
+}
+
+void Step::hoverState(juce::Graphics& g)
+{
+    fill(g, hoverColour);
+}
+
+void Step::disabledState(juce::Graphics& g)
+{
+    fill(g, unselectedColour);
+}
+
+void Step::paintButton(juce::Graphics& g, bool highlighted, bool)
+{
+    if (selected)
+        enabledState(g);
+    else if (highlighted)
+        hoverState(g);
+    else
+        disabledState(g);
+}
+
+void Step::resized()
+{
+    drawingArea = getLocalBounds().toFloat();
+    numberLabel.setBounds(getLocalBounds());
+}

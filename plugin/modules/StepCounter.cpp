@@ -1,0 +1,85 @@
+#include "StepCounter.h"
+
+#include "Palette.h"
+#include "ParameterFamilies.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace
+{
+const auto& offsetRange = ParameterFamilies::semitone;
+} // namespace
+
+StepCounter::StepCounter(std::atomic<float>* baseNote, std::atomic<float>* stepOffset)
+    : offsetValue(stepOffset), baseNoteValue(baseNote), box(0.0626831f, 0.5f, 62.5f, 25.0f),
+      boxColour(Palette::white)
+{
+    noteLabel.setFont(juce::Font(12.0f, juce::Font::plain));
+    noteLabel.setJustificationType(juce::Justification::centredLeft);
+    noteLabel.setColour(juce::Label::textColourId, Palette::ink);
+    noteLabel.setColour(juce::Label::textWhenEditingColourId, Palette::ink);
+    noteLabel.setColour(juce::Label::outlineWhenEditingColourId, Palette::white);
+    noteLabel.setEditable(true, false, false);
+
+    noteLabel.onEditorShow = [this]
+    {
+        if (auto* editor = noteLabel.getCurrentTextEditor())
+        {
+            editor->setText({}, false);
+            editor->setJustification(juce::Justification::centred);
+            editor->setFont(juce::Font(6.0f, juce::Font::plain));
+        }
+    };
+
+    // A typed offset is clamped into its parameter's range, so it reads back the same after a save and
+    // reload.
+    noteLabel.onEditorHide = [this]
+    {
+        offsetValue->store(offsetRange.clamp(static_cast<float>(noteLabel.getText().getIntValue())));
+        formatNoteAndUpdateLabel();
+    };
+
+    addAndMakeVisible(noteLabel);
+    formatNoteAndUpdateLabel();
+}
+
+StepCounter::~StepCounter() = default;
+
+void StepCounter::formatNoteAndUpdateLabel()
+{
+    // Setting the text closes an open editor and drops what was typed; every paint comes here.
+    if (noteLabel.isBeingEdited())
+        return;
+
+    const auto base = baseNoteValue->load();
+    const auto offset = offsetValue->load();
+    const auto note = static_cast<int>(base + offset);
+    const auto offsetText = offset < 0.0f ? juce::String(offset) : "+" + juce::String(offset);
+
+    noteLabel.setText(offsetText + " / " + juce::MidiMessage::getMidiNoteName(note, true, true, 3),
+                      juce::dontSendNotification);
+}
+
+void StepCounter::attemptToMoveNote(int semitones)
+{
+    const auto moved = offsetValue->load() + static_cast<float>(semitones);
+
+    if (moved < offsetRange.minimum || moved > offsetRange.maximum)
+        return;
+
+    offsetValue->store(moved);
+    formatNoteAndUpdateLabel();
+}
+
+void StepCounter::paint(juce::Graphics& g)
+{
+    g.setColour(boxColour);
+    g.setOpacity(1.0f);
+    g.fillRoundedRectangle(box, 5.0f);
+    formatNoteAndUpdateLabel();
+}
+
+void StepCounter::resized()
+{
+    noteLabel.setBounds(getLocalBounds().withTrimmedLeft(2).withTrimmedRight(2));
+}

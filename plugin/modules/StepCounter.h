@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+
+// The note box of the step modifier: the step's pitch offset and the note it gives; the offset can be typed.
+class StepCounter : public juce::Component
+{
+public:
+    StepCounter(std::atomic<float>* baseNote, std::atomic<float>* stepOffset);
+    ~StepCounter() override;
+
+    void formatNoteAndUpdateLabel();
+
+    // Moves the offset by a number of semitones; a move that would leave the offset's range is refused.
+    void attemptToMoveNote(int semitones);
+
+    juce::Label& getNoteLabel() { return noteLabel; }
+
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+
+private:
+    juce::Label noteLabel;
+    std::atomic<float>* offsetValue;
+    std::atomic<float>* baseNoteValue;
+    juce::Rectangle<float> box;
+    juce::Colour boxColour;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(StepCounter)
+};

@@ -1,0 +1,40 @@
+#include "StepModifier.h"
+
+#include "Palette.h"
+
+StepModifier::StepModifier(int stepNumber, std::atomic<float>* baseNote, std::atomic<float>* stepOffset)
+    : noteBox(baseNote, stepOffset),
+      octavePair([this](bool up) { noteBox.attemptToMoveNote(up ? 12 : -12); }),
+      semitonePair([this](bool up) { noteBox.attemptToMoveNote(up ? 1 : -1); }),
+      background(0.511292f, 0.0f, 177.603f, 65.5f), backgroundColour(Palette::panelGreen)
+{
+    titleLabel.setText("Step " + juce::String(stepNumber), juce::dontSendNotification);
+    titleLabel.setFont(juce::Font(14.0f, juce::Font::plain));
+    titleLabel.setJustificationType(juce::Justification::left);
+    titleLabel.setColour(juce::Label::textColourId, Palette::ink);
+
+    addAndMakeVisible(noteBox);
+    addAndMakeVisible(octavePair);
+    addAndMakeVisible(semitonePair);
+    addAndMakeVisible(titleLabel);
+}
+
+StepModifier::~StepModifier() = default;
+
+void StepModifier::paint(juce::Graphics& g)
+{
+    g.setColour(backgroundColour);
+    g.setOpacity(1.0f);
+    g.fillRoundedRectangle(background, 5.0f);
+}
+
+void StepModifier::resized()
+{
+    noteBox.setBounds(4, 34, 63, 26);
+    octavePair.setBounds(72, 7, 47, 51);
+    semitonePair.setBounds(124, 7, 49, 51);
+
+    auto titleArea = background.withHeight(background.getHeight() / 2.0f);
+    titleArea = titleArea.withWidth(titleArea.getWidth() / 2.0f - 20.0f).withTrimmedLeft(3.0f);
+    titleLabel.setBounds(titleArea.toNearestInt());
+}

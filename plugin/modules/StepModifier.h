@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Octave.h"
+#include "Semitone.h"
+#include "StepCounter.h"
+
+#include <atomic>
+
+// The box under the step row: the chosen step's number, its note box and the octave and semitone pairs.
+class StepModifier : public juce::Component
+{
+public:
+    StepModifier(int stepNumber, std::atomic<float>* baseNote, std::atomic<float>* stepOffset);
+    ~StepModifier() override;
+
+    StepCounter& getNoteBox() { return noteBox; }
+    Octave& getOctavePair() { return octavePair; }
+    Semitone& getSemitonePair() { return semitonePair; }
+    juce::String getTitle() const { return titleLabel.getText(); }
+
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+
+private:
+    StepCounter noteBox;
+    Octave octavePair;
+    Semitone semitonePair;
+    juce::Rectangle<float> background;
+    juce::Colour backgroundColour;
+    juce::Label titleLabel;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(StepModifier)
+};

@@ -1,0 +1,98 @@
+#include "PanelFixture.h"
+
+namespace Ids = ParameterIds;
+
+namespace
+{
+using Panel = PanelFixture;
+} // namespace
+
+TEST_F(Panel, DeleteTurnsTheModuleOffUnlessItIsTheLast)
+{
+    auto& dotMenu = wheel().getDotMenu();
+    raw(Ids::numberOfModules) = 3.0f;
+
+    dotMenu.chooseItem(DotMenu::deleteItem);
+    EXPECT_EQ(moduleValue(Ids::moduleTurnedOn), 0.0f);
+    EXPECT_EQ(raw(Ids::numberOfModules), 2.0f);
+    EXPECT_FALSE(panel.getModuleOnState());
+
+    panel.setModuleOnState(true);
+    raw(Ids::numberOfModules) = 1.0f;
+    dotMenu.chooseItem(DotMenu::deleteItem);
+    EXPECT_EQ(moduleValue(Ids::moduleTurnedOn), 1.0f);
+    EXPECT_EQ(raw(Ids::numberOfModules), 1.0f);
+
+    dotMenu.chooseItem(0); // a dismissed menu
+    EXPECT_EQ(moduleValue(Ids::moduleTurnedOn), 1.0f);
+    EXPECT_FALSE(panel.checkCopyFlag());
+}
+
+TEST_F(Panel, CopySetsTheRequestAndLaysTheListOut)
+{
+    struct List : juce::Component
+    {
+        int layouts = 0;
+        bool sawRequest = false;
+        BeatModule* panel = nullptr;
+        void resized() override
+        {
+            ++layouts;
+            if (panel != nullptr)
+                sawRequest = panel->checkCopyFlag();
+        }
+    } list;
+
+    list.addAndMakeVisible(panel);
+    list.panel = &panel;
+    list.layouts = 0;
+
+    wheel().getDotMenu().chooseItem(DotMenu::copyItem);
+
+    EXPECT_EQ(list.layouts, 1);
+    EXPECT_TRUE(list.sawRequest) << "the list finds the request in that layout pass";
+    EXPECT_FALSE(panel.checkCopyFlag()) << "and clears it";
+}
+
+TEST_F(Panel, StripsNotCoveredByChildrenBelongToThePanel)
+{
+    const juce::Point<int> panelPoints[] = {{205, 100}, {200, 300}, {3, 300}, {100, 370}};
+    const juce::Point<int> childPoints[] = {{96, 20}, {60, 235}, {100, 300}, {100, 345}, {180, 10}};
+
+    for (const auto& p : panelPoints)
+        EXPECT_EQ(window.getComponentAt(panel.getBounds().getPosition() + p), &panel) << p.toString();
+    for (const auto& p : childPoints)
+        EXPECT_NE(window.getComponentAt(panel.getBounds().getPosition() + p), &panel) << p.toString();
+}
+
+TEST_F(Panel, DotMenuGreysUnderThePointer)
+{
+    auto& dotMenu = wheel().getDotMenu();
+    const auto dotAt = [&] { return snapshot(dotMenu).getPixelAt(12, 12); };
+
+    EXPECT_EQ(dotAt(), juce::Colour(0, 0, 0));
+    moveTo(dotMenu, {12.0f, 12.0f});
+    EXPECT_EQ(dotAt(), juce::Colour(113, 113, 113));
+    moveTo(panel, {100.0f, 370.0f});
+    EXPECT_EQ(dotAt(), juce::Colour(0, 0, 0));
+}
+
+TEST_F(Panel, PicturesOfADefaultPanelAndOfSevenStepsWithTwoOff)
+{
+    savePicture(window, "panel-default");
+
+    moduleValue(Ids::selectionOfBeats) = 7.0f;
+    moduleValue(Ids::numberOfBeats) = 7.0f;
+    beatValue(Ids::beatOnOff, 3) = 0.0f;
+    beatValue(Ids::beatOnOff, 6) = 0.0f;
+    panel.updateGui();
+    lower().updateRhythmSelection(7.0f);
+    savePicture(window, "panel-seven-steps");
+
+    const auto folder = juce::File{QUORVIN_ARTEFACTS_DIR};
+    for (const auto* name : {"panel-default.png", "panel-seven-steps.png"})
+    {
+        const auto image = juce::ImageFileFormat::loadFrom(folder.getChildFile(name));
+        EXPECT_EQ(image.getWidth(), window.getWidth()) << name;
+    }
+}

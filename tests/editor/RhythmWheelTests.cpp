@@ -1,0 +1,149 @@
+#include "Palette.h"
+#include "PanelFixture.h"
+
+namespace Ids = ParameterIds;
+
+namespace
+{
+struct Wheel : PanelFixture
+{
+    void select(int n)
+    {
+        moduleValue(Ids::selectionOfBeats) = static_cast<float>(n);
+        paintWindow();
+    }
+
+    std::vector<float> beats()
+    {
+        std::vector<float> values;
+        for (int b = 1; b <= 32; ++b)
+            values.push_back(beatValue(Ids::beatOnOff, b).load());
+        return values;
+    }
+};
+} // namespace
+
+TEST_F(Wheel, ClickOnASegmentSwitchesExactlyThatBeat)
+{
+    for (const int n : {1, 4, 8, 16, 32})
+    {
+        select(n);
+        for (int i = 0; i < n; ++i)
+        {
+            SCOPED_TRACE(std::to_string(i) + " of " + std::to_string(n));
+            auto expected = beats();
+            expected[static_cast<std::size_t>(i)] = 0.0f;
+
+            click(wheel(), onSegment(i, n));
+            EXPECT_EQ(beats(), expected);
+            EXPECT_EQ(wheel().getSegmentState(i), RhythmWheel::hovered);
+
+            click(wheel(), onSegment(i, n));
+            EXPECT_EQ(beatValue(Ids::beatOnOff, i + 1), 1.0f) << "a second click switches it back on";
+        }
+    }
+}
+
+TEST_F(Wheel, DeadZonesAndOutsideChangeNothing)
+{
+    select(4);
+    const auto before = beats();
+
+    for (const auto& point :
+         {onSegment(0, 4, 45.0f), onSegment(1, 4, 30.0f), onSegment(2, 4, 92.0f), onSegment(3, 4, 95.0f),
+          juce::Point<float>{190.0f, 190.0f}, juce::Point<float>{3.0f, 185.0f}})
+    {
+        click(wheel(), point);
+        EXPECT_EQ(beats(), before) << point.toString();
+    }
+}
+
+TEST_F(Wheel, ShiftOrCtrlClickMarksWithoutSwitching)
+{
+    select(4);
+
+    for (const auto modifier : {juce::ModifierKeys::shiftModifier, juce::ModifierKeys::ctrlModifier})
+    {
+        press(wheel(), onSegment(2, 4), juce::ModifierKeys(modifier));
+        EXPECT_EQ(wheel().getSegmentState(2), RhythmWheel::marked);
+        EXPECT_EQ(wheel().getSegmentColour(2), Palette::deepGreen);
+        EXPECT_EQ(beatValue(Ids::beatOnOff, 3), 1.0f);
+
+        release(wheel(), onSegment(2, 4), juce::ModifierKeys(modifier));
+        EXPECT_EQ(wheel().getSegmentState(2), RhythmWheel::hovered);
+        EXPECT_EQ(beatValue(Ids::beatOnOff, 3), 1.0f);
+    }
+}
+
+TEST_F(Wheel, HoverFollowsThePointer)
+{
+    select(4);
+    beatValue(Ids::beatOnOff, 2) = 0.0f;
+
+    const auto hoveredSegments = [this]
+    {
+        std::vector<int> hovered;
+        for (int i = 0; i < 4; ++i)
+            if (wheel().getSegmentState(i) == RhythmWheel::hovered)
+                hovered.push_back(i);
+        return hovered;
+    };
+
+    moveTo(wheel(), onSegment(0, 4));
+    EXPECT_EQ(hoveredSegments(), std::vector<int>{0});
+    EXPECT_EQ(wheel().getSegmentColour(0), Palette::toggleGreen) << "an on segment hovered";
+
+    moveTo(wheel(), onSegment(1, 4));
+    EXPECT_EQ(hoveredSegments(), std::vector<int>{1});
+    EXPECT_EQ(wheel().getSegmentColour(1), Palette::panelGreen) << "an off segment hovered";
+    EXPECT_EQ(wheel().getSegmentColour(0), Palette::selectionGreen);
+
+    moveTo(wheel(), onSegment(1, 4, 92.0f));
+    EXPECT_TRUE(hoveredSegments().empty()) << "the rim is a dead zone";
+
+    moveTo(wheel(), onSegment(1, 4));
+    moveTo(lower(), {100.0f, 10.0f});
+    EXPECT_TRUE(hoveredSegments().empty()) << "leaving the wheel";
+}
+
+TEST_F(Wheel, SegmentsDrawAsTheirCountAsks)
+{
+    const juce::Colour ink = Palette::ink;
+
+    for (const int n : {1, 4, 8, 16, 25, 26, 32})
+    {
+        SCOPED_TRACE(n);
+        moduleValue(Ids::selectionOfBeats) = static_cast<float>(n);
+        beatValue(Ids::beatOnOff, 1) = 0.0f;
+        const auto image = paintWindow();
+
+        if (n == 25)
+        {
+            EXPECT_EQ(wheelPixel(image, onSegment(0, n)), ink) << "at 25 the segments have no width";
+            EXPECT_EQ(wheelPixel(image, onSegment(10, n)), ink);
+        }
+        else if (n == 26)
+        {
+            EXPECT_NE(wheelPixel(image, onSegment(10, n)), ink)
+                << "a thin sliver in the middle of the segment";
+        }
+        else
+        {
+            EXPECT_EQ(wheelPixel(image, onSegment(0, n)), Palette::hoverGreen) << "off";
+            if (n > 1)
+            {
+                EXPECT_EQ(wheelPixel(image, onSegment(n - 1, n)), Palette::selectionGreen) << "on";
+            }
+        }
+
+        EXPECT_EQ(wheelPixel(image, onSegment(0, n, 50.0f)), ink) << "inner band";
+        EXPECT_EQ(wheelPixel(image, onSegment(0, n, 92.0f)), ink) << "rim";
+        beatValue(Ids::beatOnOff, 1) = 1.0f;
+    }
+
+    // Between two of four segments lies a gap of 0.2512 radians.
+    moduleValue(Ids::selectionOfBeats) = 4.0f;
+    const auto image = paintWindow();
+    EXPECT_EQ(wheelPixel(image, {96.0f + 76.0f, 96.0f}), ink);
+    EXPECT_EQ(wheelPixel(image, {96.0f, 96.0f - 76.0f}), ink);
+}

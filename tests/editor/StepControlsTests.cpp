@@ -1,0 +1,210 @@
+#include "Palette.h"
+#include "PanelFixture.h"
+
+namespace Ids = ParameterIds;
+
+namespace
+{
+using StepControls = PanelFixture;
+
+std::vector<juce::Rectangle<int>> stepBounds(StepSelector& row)
+{
+    std::vector<juce::Rectangle<int>> bounds;
+    for (int number = 1; number <= row.getNumSteps(); ++number)
+        bounds.push_back(row.getStep(number).getBounds());
+    return bounds;
+}
+} // namespace
+
+TEST_F(StepControls, StepRowLaysOutItsCount)
+{
+    auto& row = lower().getStepRow();
+    using R = juce::Rectangle<int>;
+
+    const std::pair<float, std::vector<R>> layouts[] = {
+        {1.0f, {R(5, 5, 168, 25)}},
+        {4.0f, {R(5, 5, 38, 25), R(48, 5, 38, 25), R(91, 5, 38, 25), R(134, 5, 38, 25)}},
+        {6.5f,
+         {R(5, 5, 23, 25), R(33, 5, 23, 25), R(61, 5, 23, 25), R(89, 5, 23, 25), R(117, 5, 23, 25),
+          R(145, 5, 23, 25)}},
+        {0.5f, {}},
+    };
+    for (const auto& [count, expected] : layouts)
+    {
+        row.generateSteps(count);
+        EXPECT_EQ(stepBounds(row), expected) << count;
+    }
+
+    row.generateSteps(16.0f);
+    EXPECT_EQ(row.getStep(16).getWidth(), 5) << "16 steps are 5.8125 wide, truncated";
+    row.generateSteps(29.0f);
+    EXPECT_EQ(row.getNumSteps(), 29);
+    EXPECT_EQ(row.getStep(29).getWidth(), 0) << "from 29 steps on the buttons have no width";
+}
+
+TEST_F(StepControls, ChoosingAStepMovesTheHighlightAndTheControlsBelow)
+{
+    auto& row = lower().getStepRow();
+    EXPECT_TRUE(row.getStep(1).isSelected());
+    EXPECT_EQ(lower().getStepModifier().getTitle(), "Step 1");
+
+    for (const int number : {3, 2, 2, 4})
+    {
+        click(row.getStep(number), {10.0f, 10.0f});
+        for (int other = 1; other <= 4; ++other)
+            EXPECT_EQ(row.getStep(other).isSelected(), other == number) << number << " " << other;
+        EXPECT_EQ(lower().getStepModifier().getTitle(), "Step " + juce::String(number));
+        EXPECT_EQ(lower().getNumChildComponents(), 3) << "one row, one modifier, one sustain switch";
+    }
+
+    // The sustain switch and the note box now edit beat 4.
+    click(lower().getSustainToggle(), {150.0f, 12.0f});
+    EXPECT_EQ(beatValue(Ids::sustain, 4), 1.0f);
+    click(lower().getStepModifier().getSemitonePair().getUpButton(), {20.0f, 7.0f});
+    EXPECT_EQ(beatValue(Ids::semitone, 4), 1.0f);
+
+    // A new selection count rebuilds the row; the controls below follow its step 1.
+    lower().updateRhythmSelection(6.0f);
+    EXPECT_EQ(row.getNumSteps(), 6);
+    EXPECT_TRUE(row.getStep(1).isSelected());
+    EXPECT_EQ(lower().getStepModifier().getTitle(), "Step 1");
+    click(lower().getSustainToggle(), {150.0f, 12.0f});
+    EXPECT_EQ(beatValue(Ids::sustain, 1), 1.0f);
+    EXPECT_EQ(beatValue(Ids::sustain, 4), 1.0f);
+}
+
+TEST_F(StepControls, NoteBoxShowsOffsetAndNote)
+{
+    struct Case
+    {
+        float base;
+        float offset;
+        const char* text;
+    };
+    const Case cases[] = {{36, 0, "+0 / C1"},   {36, 3, "+3 / D#1"},   {36, -1, "-1 / B0"},
+                          {36, 12, "+12 / C2"}, {60, -12, "-12 / C2"}, {127, 12, "+12 / "},
+                          {1, -12, "-12 / "}};
+
+    auto& noteBox = lower().getStepModifier().getNoteBox();
+    for (const auto& c : cases)
+    {
+        raw(Ids::midiNoteNumber) = c.base;
+        beatValue(Ids::semitone, 1) = c.offset;
+        paintWindow();
+        EXPECT_EQ(noteBox.getNoteLabel().getText(), c.text) << c.base << " " << c.offset;
+    }
+}
+
+TEST_F(StepControls, OctaveAndSemitoneMovesStayWithinTheOffsetRange)
+{
+    auto& modifier = lower().getStepModifier();
+    auto& offset = beatValue(Ids::semitone, 1);
+    const auto clickPair = [this](CaptionedPair& pair, bool up)
+    {
+        if (up)
+            click(pair.getUpButton(), {20.0f, 7.0f});
+        else
+            click(pair.getDownButton(), {20.0f, 7.0f});
+    };
+
+    EXPECT_EQ(modifier.getNoteBox().getNoteLabel().getText(), "+0 / C1");
+    clickPair(modifier.getOctavePair(), true);
+    EXPECT_EQ(offset, 12.0f);
+    EXPECT_EQ(modifier.getNoteBox().getNoteLabel().getText(), "+12 / C2");
+    clickPair(modifier.getSemitonePair(), false);
+    clickPair(modifier.getSemitonePair(), false);
+    EXPECT_EQ(modifier.getNoteBox().getNoteLabel().getText(), "+10 / A#1");
+
+    struct Move
+    {
+        float from;
+        bool octave;
+        bool up;
+        float to;
+    };
+    const Move moves[] = {
+        {12, false, true, 12},    {11, false, true, 12},    {0, true, true, 12},   {1, true, true, 1},
+        {-12, false, false, -12}, {-11, false, false, -12}, {0, true, false, -12}, {-1, true, false, -1},
+    };
+    for (const auto& m : moves)
+    {
+        offset = m.from;
+        clickPair(m.octave ? static_cast<CaptionedPair&>(modifier.getOctavePair())
+                           : modifier.getSemitonePair(),
+                  m.up);
+        EXPECT_EQ(offset, m.to) << m.from << (m.octave ? " octave " : " semitone ") << (m.up ? "up" : "down");
+    }
+}
+
+TEST_F(StepControls, TypedOffsetsAreReadAndClamped)
+{
+    auto& label = lower().getStepModifier().getNoteBox().getNoteLabel();
+    auto& offset = beatValue(Ids::semitone, 1);
+
+    struct Case
+    {
+        const char* typed;
+        bool confirm;
+        float stored;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"7", true, 7, "+7 / G1"},    {"abc", true, 0, "+0 / C1"},  {"+4", true, 4, "+4 / E1"},
+        {"-5x", true, -5, "-5 / G0"}, {"", true, 0, "+0 / C1"},     {"-3", true, -3, "-3 / A0"},
+        {"9", false, -3, "-3 / A0"},  {"30", true, 12, "+12 / C2"}, {"-99", true, -12, "-12 / C0"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        click(label, {20.0f, 10.0f});
+        ASSERT_NE(label.getCurrentTextEditor(), nullptr);
+        EXPECT_TRUE(label.getCurrentTextEditor()->getText().isEmpty());
+        EXPECT_EQ(label.getCurrentTextEditor()->getFont().getHeight(), 6.0f);
+        type(c.typed, c.confirm);
+        EXPECT_EQ(offset, c.stored);
+        EXPECT_EQ(label.getText(), c.shown);
+    }
+}
+
+TEST_F(StepControls, SustainSwitchStartsFromItsValueAndToggles)
+{
+    beatValue(Ids::sustain, 2) = 1.0f;
+    click(lower().getStepRow().getStep(2), {10.0f, 10.0f});
+    auto& toggle = lower().getSustainToggle();
+    EXPECT_TRUE(toggle.getToggleState());
+
+    click(toggle, {150.0f, 12.0f});
+    EXPECT_FALSE(toggle.getToggleState());
+    EXPECT_EQ(beatValue(Ids::sustain, 2), 0.0f);
+    click(toggle, {150.0f, 12.0f});
+    EXPECT_EQ(beatValue(Ids::sustain, 2), 1.0f);
+}
+
+TEST_F(StepControls, DrawnButtonsShowOnHoverAndOffLooks)
+{
+    auto& row = lower().getStepRow();
+    auto& plus = lower().getStepModifier().getOctavePair().getUpButton();
+    const auto pixel = [this](juce::Component& c, int x, int y) { return snapshot(c).getPixelAt(x, y); };
+
+    EXPECT_EQ(pixel(row.getStep(1), 2, 2), Palette::selectionGreen) << "the chosen step";
+    EXPECT_EQ(pixel(row.getStep(2), 2, 2), Palette::white);
+    moveTo(row.getStep(2), {10.0f, 10.0f});
+    EXPECT_EQ(pixel(row.getStep(2), 2, 2), Palette::hoverGreen);
+    moveTo(row.getStep(1), {10.0f, 10.0f});
+    EXPECT_EQ(pixel(row.getStep(1), 2, 2), Palette::selectionGreen) << "hovering keeps the chosen look";
+
+    EXPECT_EQ(pixel(plus, 5, 5), Palette::white);
+    moveTo(plus, {5.0f, 5.0f});
+    EXPECT_EQ(pixel(plus, 5, 5), Palette::hoverGreen);
+    press(plus, {5.0f, 5.0f});
+    EXPECT_EQ(pixel(plus, 5, 5), Palette::selectionGreen) << "held down";
+    release(plus, {5.0f, 5.0f});
+
+    auto& toggle = lower().getSustainToggle();
+    moveTo(panel, {100.0f, 370.0f});
+    EXPECT_EQ(pixel(toggle, 20, 12), Palette::white);
+    moveTo(toggle, {20.0f, 12.0f});
+    EXPECT_EQ(pixel(toggle, 20, 12), Palette::panelGreen);
+    click(toggle, {20.0f, 12.0f});
+    EXPECT_EQ(pixel(toggle, 20, 12), Palette::toggleGreen);
+}

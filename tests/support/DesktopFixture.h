@@ -1,0 +1,116 @@
+#pragma once
+
+#include "PluginProcessor.h"
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <string>
+
+// A component on a real desktop window, driven through the window's peer with JUCE's own mouse and key
+// dispatch, as the operating system would drive it.
+struct DesktopFixture : testing::Test
+{
+    // The window's backdrop is the editor's background tint, so pictures look as they do in a host.
+    struct Backdrop : juce::Component
+    {
+        void paint(juce::Graphics& g) override { g.fillAll(juce::Colour(211, 233, 217)); }
+    };
+
+    QuorvinAudioProcessor processor;
+    Backdrop window;
+    juce::int64 eventTime = 1000;
+
+    void show(juce::Component& content, juce::Rectangle<int> bounds)
+    {
+        window.setBounds(0, 0, bounds.getRight() + 20, bounds.getBottom() + 20);
+        window.setOpaque(true);
+        window.addAndMakeVisible(content);
+        content.setBounds(bounds);
+        window.addToDesktop(0);
+        window.setVisible(true);
+        ASSERT_NE(window.getPeer(), nullptr);
+
+        // Lets the X server map the window before anything asks it for the keyboard focus.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+        window.toFront(true);
+    }
+
+    void TearDown() override { window.removeFromDesktop(); }
+
+    std::atomic<float>& raw(const std::string& id)
+    {
+        return *processor.getValueTreeState().getRawParameterValue(id);
+    }
+
+    juce::Point<float> inWindow(const juce::Component& component, juce::Point<float> local) const
+    {
+        return window.getLocalPoint(&component, local);
+    }
+
+    void sendMouse(juce::Point<float> position, juce::ModifierKeys mods)
+    {
+        window.getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, position, mods,
+                                           juce::MouseInputSource::defaultPressure,
+                                           juce::MouseInputSource::defaultOrientation, eventTime);
+        eventTime += 10;
+    }
+
+    void moveTo(const juce::Component& component, juce::Point<float> local)
+    {
+        sendMouse(inWindow(component, local), juce::ModifierKeys::currentModifiers.withoutMouseButtons());
+    }
+
+    // Keys held with a press (Shift, Ctrl) are the desktop's current modifiers, as the window system reports
+    // them.
+    void press(const juce::Component& component, juce::Point<float> local, juce::ModifierKeys held = {})
+    {
+        const auto position = inWindow(component, local);
+        juce::ModifierKeys::currentModifiers = held;
+        sendMouse(position, held);
+        sendMouse(position, held.withFlags(juce::ModifierKeys::leftButtonModifier));
+    }
+
+    void release(const juce::Component& component, juce::Point<float> local, juce::ModifierKeys held = {})
+    {
+        sendMouse(inWindow(component, local), held);
+        juce::ModifierKeys::currentModifiers = {};
+        eventTime += 1000; // far enough apart that the next press is not a double click
+    }
+
+    void click(const juce::Component& component, juce::Point<float> local, juce::ModifierKeys extra = {})
+    {
+        press(component, local, extra);
+        release(component, local, extra);
+    }
+
+    // Types into whatever has the keyboard focus, then presses Return (or Escape).
+    void type(const juce::String& text, bool confirm = true)
+    {
+        auto* peer = window.getPeer();
+        for (auto character : text)
+            peer->handleKeyPress(juce::KeyPress(static_cast<int>(character), {}, character));
+        peer->handleKeyPress(confirm ? juce::KeyPress(juce::KeyPress::returnKey)
+                                     : juce::KeyPress(juce::KeyPress::escapeKey));
+
+        // A text editor hands Return and Escape on through a posted message.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    }
+
+    juce::Image snapshot(juce::Component& component)
+    {
+        return component.createComponentSnapshot(component.getLocalBounds());
+    }
+
+    // Saves a picture of the component under the build folder, for a person to look at.
+    void savePicture(juce::Component& component, const juce::String& name)
+    {
+        const auto folder = juce::File{QUORVIN_ARTEFACTS_DIR};
+        folder.createDirectory();
+        const auto file = folder.getChildFile(name + ".png");
+        file.deleteFile();
+        juce::FileOutputStream out{file};
+        juce::PNGImageFormat().writeImageToStream(snapshot(component), out);
+    }
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "BeatModule.h"
+#include "DesktopFixture.h"
+#include "ParameterIds.h"
+
+#include <cmath>
+
+// The panel of module slot 1 on a desktop window, with helpers for its wheel's geometry.
+struct PanelFixture : DesktopFixture
+{
+    static constexpr int slot = 1;
+    BeatModule panel{processor.getValueTreeState(), slot};
+
+    void SetUp() override { show(panel, {10, 10, 216, 382}); }
+
+    RhythmWheel& wheel() { return panel.getRhythmDisplay().getWheel(); }
+    BeatSelector& lower() { return panel.getBeatSelector(); }
+
+    std::atomic<float>& moduleValue(const std::string& base) { return raw(ParameterIds::module(base, slot)); }
+    std::atomic<float>& beatValue(const std::string& base, int beat)
+    {
+        return raw(ParameterIds::beat(base, slot, beat));
+    }
+
+    // Paints the window once, which is when the wheel lays out its segments.
+    juce::Image paintWindow() { return snapshot(window); }
+
+    // The point at a radius along the middle of segment i of n, in the wheel's coordinates.
+    static juce::Point<float> onSegment(int i, int n, float radius = 76.0f)
+    {
+        const auto angle = (static_cast<float>(i) + 0.5f) * 6.28f / static_cast<float>(n);
+        return {96.0f + radius * std::sin(angle), 96.0f - radius * std::cos(angle)};
+    }
+
+    juce::Colour wheelPixel(const juce::Image& windowImage, juce::Point<float> inWheel)
+    {
+        const auto p = inWindow(wheel(), inWheel).toInt();
+        return windowImage.getPixelAt(p.x, p.y);
+    }
+};
