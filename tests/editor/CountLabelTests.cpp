@@ -4,6 +4,14 @@ namespace Ids = ParameterIds;
 
 namespace
 {
+struct CountCase
+{
+    const char* typed;
+    bool confirm;
+    float stored;
+    const char* shown;
+};
+
 struct Counts : PanelFixture
 {
     // Clicks the label open, types, and confirms with Return (or drops the text with Escape).
@@ -15,69 +23,69 @@ struct Counts : PanelFixture
         type(text, confirm);
         EXPECT_EQ(label.getCurrentTextEditor(), nullptr);
     }
-};
 
-struct CountCase
-{
-    const char* typed;
-    bool confirm;
-    float stored;
-    const char* shown;
+    // Types each case into the label, then checks the stored count, the label's text and anything else.
+    template <typename Check>
+    void runCases(juce::Label& label, const std::string& base, std::initializer_list<CountCase> cases,
+                  Check&& check)
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.typed);
+            typeInto(label, c.typed, c.confirm);
+            EXPECT_EQ(moduleValue(base), c.stored);
+            EXPECT_EQ(label.getText(), c.shown);
+            check(c);
+        }
+    }
 };
 } // namespace
 
 TEST_F(Counts, SelectionIsStoredWithinRangeAndRebuildsTheSegmentsAndSteps)
 {
-    const CountCase cases[] = {
-        {"6", true, 6.0f, "6"},    {"abc", true, 1.0f, "1"},   {"0", true, 1.0f, "1"},
-        {"99", true, 32.0f, "32"}, {"2.5", true, 2.5f, "2.5"}, {"7", false, 2.5f, "2.5"},
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.typed);
-        typeInto(wheel().getSelectionLabel(), c.typed, c.confirm);
-        EXPECT_EQ(moduleValue(Ids::selectionOfBeats), c.stored);
-        EXPECT_EQ(wheel().getSelectionLabel().getText(), c.shown);
-        EXPECT_EQ(lower().getStepRow().getNumSteps(), static_cast<int>(c.stored)) << "the step row follows";
-
-        const auto image = paintWindow();
-        const auto n = static_cast<int>(c.stored);
-        if (n < 25)
-        {
-            EXPECT_EQ(wheelPixel(image, onSegment(n - 1, n)), juce::Colour(154, 236, 175))
-                << "last segment drawn";
-        }
-    }
+    runCases(wheel().getSelectionLabel(), Ids::selectionOfBeats,
+             {{"6", true, 6.0f, "6"},
+              {"abc", true, 1.0f, "1"},
+              {"0", true, 1.0f, "1"},
+              {"99", true, 32.0f, "32"},
+              {"2.5", true, 2.5f, "2.5"},
+              {"7", false, 2.5f, "2.5"}},
+             [this](const CountCase& c)
+             {
+                 const auto n = static_cast<int>(c.stored);
+                 EXPECT_EQ(lower().getStepRow().getNumSteps(), n) << "the step row follows";
+                 if (n < 25)
+                 {
+                     EXPECT_EQ(wheelPixel(paintWindow(), onSegment(n - 1, n)), juce::Colour(154, 236, 175))
+                         << "last segment drawn";
+                 }
+             });
 }
 
 TEST_F(Counts, BeatsAndBarsAreStoredWithinRange)
 {
-    const CountCase beatCases[] = {
-        {"6", true, 6.0f, "6"},    {"abc", true, 1.0f, "1"},   {"0", true, 1.0f, "1"},
-        {"99", true, 32.0f, "32"}, {"2.5", true, 2.5f, "2.5"}, {"9", false, 2.5f, "2.5"},
-    };
-    for (const auto& c : beatCases)
-    {
-        SCOPED_TRACE(c.typed);
-        typeInto(wheel().getBeatsLabel(), c.typed, c.confirm);
-        EXPECT_EQ(moduleValue(Ids::numberOfBeats), c.stored);
-        EXPECT_EQ(wheel().getBeatsLabel().getText(), c.shown);
-    }
-    EXPECT_EQ(lower().getStepRow().getNumSteps(), 4) << "the number of beats leaves the step row alone";
+    const auto stepRowUnchanged = [this](const CountCase&)
+    { EXPECT_EQ(lower().getStepRow().getNumSteps(), 4) << "only the selection count rebuilds the step row"; };
 
-    const CountCase barCases[] = {
-        {"2", true, 2.0f, "2 bars"},     {"1", true, 1.0f, "1 bar"},     {"abc", true, 1.0f, "1 bar"},
-        {"0", true, 1.0f, "1 bar"},      {"99", true, 8.0f, "8 bars"},   {"9.5", true, 8.0f, "8 bars"},
-        {"2.5", true, 2.5f, "2.5 bars"}, {"3", false, 2.5f, "2.5 bars"},
-    };
-    for (const auto& c : barCases)
-    {
-        SCOPED_TRACE(c.typed);
-        typeInto(wheel().getBarsLabel(), c.typed, c.confirm);
-        EXPECT_EQ(moduleValue(Ids::numberOfBars), c.stored);
-        EXPECT_EQ(wheel().getBarsLabel().getText(), c.shown);
-    }
+    runCases(wheel().getBeatsLabel(), Ids::numberOfBeats,
+             {{"6", true, 6.0f, "6"},
+              {"abc", true, 1.0f, "1"},
+              {"0", true, 1.0f, "1"},
+              {"99", true, 32.0f, "32"},
+              {"2.5", true, 2.5f, "2.5"},
+              {"9", false, 2.5f, "2.5"}},
+             stepRowUnchanged);
+
+    runCases(wheel().getBarsLabel(), Ids::numberOfBars,
+             {{"2", true, 2.0f, "2 bars"},
+              {"1", true, 1.0f, "1 bar"},
+              {"abc", true, 1.0f, "1 bar"},
+              {"0", true, 1.0f, "1 bar"},
+              {"99", true, 8.0f, "8 bars"},
+              {"9.5", true, 8.0f, "8 bars"},
+              {"2.5", true, 2.5f, "2.5 bars"},
+              {"3", false, 2.5f, "2.5 bars"}},
+             stepRowUnchanged);
 }
 
 TEST_F(Counts, TextsFollowTheParametersWhenTheGuiIsUpdated)
