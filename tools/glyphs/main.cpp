@@ -65,6 +65,7 @@ int main()
     print("octaveCaption", fitted(text("OCTAVE", true), {4.25f, 23.12f, 37.56f, 6.72f}));
     print("semitoneCaption", fitted(text("SEMITONE", true), {1.20f, 23.12f, 47.02f, 6.72f}));
     print("sustainWord", fitted(text("Sustain", false), {76.3f, 7.9f, 41.3f, 9.3f}));
+    print("addCaption", fitted(text("ADD", true), {91.3f, 117.1f, 33.0f, 10.9f}));
     print("cycleIcon", fitted(cycleIcon(), {62.06f, 7.0f, 8.0f, 11.0f}));
     std::cout << "} // namespace ArtworkPaths\n";
     return 0;

@@ -1,0 +1,252 @@
+#include "BlockRunner.h"
+#include "DesktopFixture.h"
+#include "ParameterIds.h"
+#include "pluginBounds.h"
+
+namespace Ids = ParameterIds;
+
+namespace
+{
+struct ModuleList : DesktopFixture
+{
+    std::shared_ptr<juce::Viewport> viewport = std::make_shared<juce::Viewport>();
+    std::unique_ptr<pluginBounds> list;
+
+    void SetUp() override
+    {
+        list = std::make_unique<pluginBounds>(processor.getValueTreeState(), viewport);
+        viewport->setViewedComponent(list.get(), false);
+        list->setSize(0, 382);
+        show(*viewport, {0, 0, 1000, 400});
+        list->resized();
+    }
+
+    void TearDown() override
+    {
+        DesktopFixture::TearDown();
+        viewport->setViewedComponent(nullptr, false);
+    }
+
+    // The slots of the panels on show, left to right.
+    std::vector<int> shownSlots()
+    {
+        std::vector<std::pair<int, int>> byX;
+        for (int p = 0; p < 32; ++p)
+            if (list->getModule(p).getWidth() > 0)
+                byX.emplace_back(list->getModule(p).getX(), list->getModule(p).getRhythmNumber());
+        std::sort(byX.begin(), byX.end());
+        std::vector<int> slots;
+        for (const auto& entry : byX)
+            slots.push_back(entry.second);
+        return slots;
+    }
+
+    void turnOn(std::initializer_list<int> slots)
+    {
+        for (int r = 0; r < 32; ++r)
+            raw(Ids::module(Ids::moduleTurnedOn, r)) = 0.0f;
+        for (const auto r : slots)
+            raw(Ids::module(Ids::moduleTurnedOn, r)) = 1.0f;
+        raw(Ids::numberOfModules) = static_cast<float>(slots.size());
+        list->resized();
+    }
+
+    void pressAdd() { click(list->getAddButton(), {108.0f, 100.0f}); }
+
+    BeatModule& panelForSlot(int slot)
+    {
+        for (int p = 0; p < 32; ++p)
+            if (list->getModule(p).getRhythmNumber() == slot)
+                return list->getModule(p);
+        throw std::runtime_error("no panel");
+    }
+
+    // Presses on a panel's margin right of its wheel and drags by the given horizontal steps.
+    void drag(BeatModule& panel, std::initializer_list<float> steps)
+    {
+        const juce::Point<float> margin{205.0f, 100.0f};
+        const auto start = inWindow(panel, margin);
+        press(panel, margin);
+        auto x = start.x;
+        for (const auto step : steps)
+        {
+            x += step;
+            sendMouse({x, start.y}, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier));
+        }
+        sendMouse({x, start.y}, {});
+        eventTime += 1000;
+    }
+
+    std::vector<float> readOrder(int count)
+    {
+        std::vector<float> order;
+        for (int p = 0; p < count; ++p)
+            order.push_back(raw(Ids::module(Ids::moduleReadOrder, p)));
+        return order;
+    }
+};
+} // namespace
+
+TEST_F(ModuleList, FreshInstanceShowsThreePanelsAndTheAddCard)
+{
+    EXPECT_EQ(shownSlots(), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(list->getModule(0).getBounds(), juce::Rectangle<int>(27, 0, 216, 382));
+    EXPECT_EQ(list->getModule(1).getX(), 253);
+    EXPECT_EQ(list->getModule(2).getX(), 479);
+    EXPECT_EQ(list->getAddButton().getBounds(), juce::Rectangle<int>(715, 0, 216, 382));
+    EXPECT_EQ(list->getWidth(), 941);
+    EXPECT_FALSE(viewport->canScrollHorizontally());
+
+    pressAdd();
+    EXPECT_EQ(list->getWidth(), 1167);
+    EXPECT_TRUE(viewport->canScrollHorizontally());
+}
+
+TEST_F(ModuleList, AddTurnsOnThePanelBehindTheLastOne)
+{
+    raw(Ids::module(Ids::numberOfBeats, 3)) = 9.0f; // values left in the slot come back
+    pressAdd();
+    EXPECT_EQ(raw(Ids::numberOfModules), 4.0f);
+    EXPECT_EQ(shownSlots(), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(raw(Ids::module(Ids::numberOfBeats, 3)), 9.0f);
+
+    turnOn({0, 1, 2});
+    panelForSlot(1).getRhythmDisplay().getWheel().getDotMenu().chooseItem(DotMenu::deleteItem);
+    list->resized();
+    EXPECT_EQ(shownSlots(), (std::vector<int>{0, 2}));
+    pressAdd();
+    EXPECT_EQ(shownSlots(), (std::vector<int>{0, 2, 3}));
+}
+
+TEST_F(ModuleList, CopyPutsAnEqualModuleAtTheEnd)
+{
+    raw(Ids::module(Ids::numberOfBeats, 0)) = 7.0f;
+    raw(Ids::beat(Ids::velocity, 0, 5)) = 0.3f;
+    raw(Ids::beat(Ids::octave, 0, 32)) = -2.0f;
+
+    panelForSlot(0).getRhythmDisplay().getWheel().getDotMenu().chooseItem(DotMenu::copyItem);
+
+    EXPECT_EQ(raw(Ids::numberOfModules), 4.0f);
+    EXPECT_EQ(shownSlots(), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(raw(Ids::module(Ids::numberOfBeats, 3)), 7.0f);
+    EXPECT_EQ(raw(Ids::beat(Ids::velocity, 3, 5)), 0.3f);
+    EXPECT_EQ(raw(Ids::beat(Ids::octave, 3, 32)), -2.0f);
+    EXPECT_EQ(panelForSlot(3).getRhythmDisplay().getWheel().getBeatsLabel().getText(), "7");
+    EXPECT_EQ(raw(Ids::module(Ids::numberOfBeats, 0)), 7.0f);
+}
+
+TEST_F(ModuleList, DuplicateCopiesTheRowBehindItself)
+{
+    raw(Ids::module(Ids::numberOfBars, 1)) = 2.0f;
+    list->duplicateLoop();
+    list->resized();
+
+    EXPECT_EQ(raw(Ids::numberOfModules), 6.0f);
+    EXPECT_EQ(shownSlots(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(raw(Ids::module(Ids::numberOfBars, 4)), 2.0f);
+
+    // With 17 modules a duplicate is refused, and the request does not linger.
+    std::vector<int> seventeen(17);
+    std::iota(seventeen.begin(), seventeen.end(), 0);
+    for (int r = 0; r < 32; ++r)
+        raw(Ids::module(Ids::moduleTurnedOn, r)) = r < 17 ? 1.0f : 0.0f;
+    raw(Ids::numberOfModules) = 17.0f;
+    list->duplicateLoop();
+    list->resized();
+    EXPECT_EQ(raw(Ids::numberOfModules), 17.0f);
+    turnOn({0, 1, 2});
+    list->resized();
+    EXPECT_EQ(raw(Ids::numberOfModules), 3.0f);
+}
+
+TEST_F(ModuleList, NoRoomBehindTheLastModuleRefusesAddCopyAndDuplicate)
+{
+    struct Case
+    {
+        const char* label;
+        std::vector<int> on;
+    };
+    const Case cases[] = {{"last panel at position 31", {0, 31}}, {"no module on", {}}};
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        for (int r = 0; r < 32; ++r)
+            raw(Ids::module(Ids::moduleTurnedOn, r)) = 0.0f;
+        for (const auto r : c.on)
+            raw(Ids::module(Ids::moduleTurnedOn, r)) = 1.0f;
+        raw(Ids::numberOfModules) = static_cast<float>(juce::jmax<std::size_t>(1, c.on.size()));
+        const auto count = raw(Ids::numberOfModules).load();
+
+        pressAdd();
+        list->duplicateLoop();
+        list->resized();
+        if (!c.on.empty())
+        {
+            panelForSlot(c.on.front())
+                .getRhythmDisplay()
+                .getWheel()
+                .getDotMenu()
+                .chooseItem(DotMenu::copyItem);
+        }
+
+        EXPECT_EQ(raw(Ids::numberOfModules), count);
+        for (int r = 1; r < 31; ++r)
+            EXPECT_EQ(raw(Ids::module(Ids::moduleTurnedOn, r)), 0.0f) << r;
+    }
+
+    // Duplicate targets that would run past the last slot.
+    turnOn({0, 1, 30});
+    list->duplicateLoop();
+    list->resized();
+    EXPECT_EQ(raw(Ids::numberOfModules), 3.0f);
+    EXPECT_EQ(raw(Ids::module(Ids::moduleTurnedOn, 31)), 0.0f);
+}
+
+TEST_F(ModuleList, DraggingSwapsPastHalfANeighbourAndRewritesThePlayingOrder)
+{
+    const std::pair<float, std::vector<int>> drags[] = {
+        {107.0f, {0, 1, 2}}, {108.0f, {0, 1, 2}}, {109.0f, {1, 0, 2}}};
+    for (const auto& [distance, expected] : drags)
+    {
+        turnOn({0, 1, 2});
+        drag(panelForSlot(0), {distance});
+        EXPECT_EQ(shownSlots(), expected) << distance;
+        if (expected.front() == 1)
+            drag(panelForSlot(0), {-109.0f}); // back again
+    }
+    EXPECT_EQ(shownSlots(), (std::vector<int>{0, 1, 2}));
+
+    drag(panelForSlot(0), {60.0f, 60.0f, 60.0f, 60.0f});
+    EXPECT_EQ(shownSlots(), (std::vector<int>{1, 2, 0})) << "two swaps";
+    EXPECT_EQ(readOrder(3), (std::vector<float>{1.0f, 2.0f, 0.0f}));
+
+    // A new list shows the same order, and the engine plays slot 1 first.
+    pluginBounds again{processor.getValueTreeState(), nullptr};
+    again.setSize(0, 382);
+    again.resized();
+    EXPECT_EQ(again.getModule(0).getRhythmNumber(), 1);
+    EXPECT_EQ(again.getModule(2).getRhythmNumber(), 0);
+
+    for (int r = 0; r < 3; ++r)
+        raw(Ids::beat(Ids::semitone, r, 1)) = static_cast<float>(r);
+    BlockRunner host{processor, 48000.0, 512};
+    host.play(48000, {512});
+    const auto ons = notesOf(host.events, true);
+    ASSERT_FALSE(ons.empty());
+    EXPECT_EQ(ons.front().message.getNoteNumber(), 37);
+}
+
+TEST_F(ModuleList, ClickOnAMarginChangesNothing)
+{
+    click(panelForSlot(1), {205.0f, 100.0f});
+    EXPECT_EQ(shownSlots(), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(readOrder(3), (std::vector<float>{0.0f, 1.0f, 2.0f}));
+}
+
+TEST_F(ModuleList, PictureOfTheRowWithTheAddCard)
+{
+    savePicture(*viewport, "module-list");
+    const auto image = snapshot(list->getAddButton());
+    EXPECT_EQ(image.getPixelAt(5, 5), juce::Colour(211, 233, 217));
+}
