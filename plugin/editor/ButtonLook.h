@@ -3,6 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <initializer_list>
+#include <vector>
 
 // The three looks of a drawn button and the one way they are drawn: a rounded rectangle in the state's
 // colour, then the glyphs in ink.
@@ -45,12 +46,27 @@ public:
     static void draw(juce::Graphics& g, juce::Rectangle<float> area, float cornerSize, juce::Colour fill,
                      juce::Colour glyphColour, std::initializer_list<const juce::Path*> glyphs)
     {
+        fillBackground(g, area, cornerSize, fill, glyphColour);
+        for (const auto* glyph : glyphs)
+            g.fillPath(*glyph);
+    }
+
+    static void draw(juce::Graphics& g, juce::Rectangle<float> area, float cornerSize, juce::Colour fill,
+                     juce::Colour glyphColour, const std::vector<juce::Path>& glyphs)
+    {
+        fillBackground(g, area, cornerSize, fill, glyphColour);
+        for (const auto& glyph : glyphs)
+            g.fillPath(glyph);
+    }
+
+private:
+    // Leaves the glyph colour set for the glyphs that follow.
+    static void fillBackground(juce::Graphics& g, juce::Rectangle<float> area, float cornerSize,
+                               juce::Colour fill, juce::Colour glyphColour)
+    {
         g.setColour(fill);
         g.setOpacity(1.0f);
         g.fillRoundedRectangle(area, cornerSize);
-
         g.setColour(glyphColour);
-        for (const auto* glyph : glyphs)
-            g.fillPath(*glyph);
     }
 };

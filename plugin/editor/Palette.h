@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 // Every colour of the editor, named once; members are initialised from these.
 namespace Palette
@@ -15,4 +15,14 @@ inline const juce::Colour deepGreen{123, 188, 139};
 inline const juce::Colour frameGreen{180, 210, 187};
 inline const juce::Colour cardGreen{211, 233, 217};
 inline const juce::Colour black{0, 0, 0};
+
+// The pop-up menus' colours (the dot menu's and the File button's).
+inline void setMenuColours(juce::LookAndFeel& look)
+{
+    look.setColour(juce::PopupMenu::backgroundColourId, panelGreen);
+    look.setColour(juce::PopupMenu::headerTextColourId, ink);
+    look.setColour(juce::PopupMenu::highlightedBackgroundColourId, panelGreen.darker(0.4f));
+    look.setColour(juce::PopupMenu::highlightedTextColourId, ink.darker(0.4f));
+    look.setColour(juce::PopupMenu::textColourId, ink);
+}
 } // namespace Palette

@@ -10,11 +10,7 @@ DotMenu::DotMenu(juce::AudioProcessorValueTreeState&, std::function<void()> dele
     for (const float y : {6.51f, 12.51f, 18.52f})
         dots.addEllipse(12.61f - 2.0f, y - 2.0f, 4.0f, 4.0f);
 
-    menuLook.setColour(juce::PopupMenu::backgroundColourId, Palette::panelGreen);
-    menuLook.setColour(juce::PopupMenu::headerTextColourId, Palette::ink);
-    menuLook.setColour(juce::PopupMenu::highlightedBackgroundColourId, Palette::panelGreen.darker(0.4f));
-    menuLook.setColour(juce::PopupMenu::highlightedTextColourId, Palette::ink.darker(0.4f));
-    menuLook.setColour(juce::PopupMenu::textColourId, Palette::ink);
+    Palette::setMenuColours(menuLook);
 
     setInterceptsMouseClicks(true, false);
 

@@ -3,6 +3,7 @@
 #include "NameTree.h"
 #include "ParameterFamilies.h"
 #include "PatternXml.h"
+#include "PluginEditor.h"
 #include "PresetFile.h"
 
 #include <cmath>
@@ -117,6 +118,11 @@ const juce::String QuorvinAudioProcessor::getName() const
 const juce::String QuorvinAudioProcessor::getProgramName(int)
 {
     return programName;
+}
+
+juce::AudioProcessorEditor* QuorvinAudioProcessor::createEditor()
+{
+    return new QuorvinAudioProcessorEditor(*this, valueTreeState);
 }
 
 void QuorvinAudioProcessor::prepareToPlay(double newSampleRate, int newSamplesPerBlock)

@@ -62,8 +62,9 @@ TEST(HostedPlugin, LoadsAsAMidiEffectWithoutBuses)
     EXPECT_EQ(list.programCount, 1);
     Steinberg::Vst::String128 name{};
     ASSERT_EQ(units->getProgramName(list.id, 0, name), Steinberg::kResultTrue);
-    EXPECT_EQ(juce::String(juce::CharPointer_UTF16(reinterpret_cast<juce::CharPointer_UTF16::CharType*>(name))),
-              "Default");
+    EXPECT_EQ(
+        juce::String(juce::CharPointer_UTF16(reinterpret_cast<juce::CharPointer_UTF16::CharType*>(name))),
+        "Default");
     units->release();
 }
 
@@ -103,18 +104,19 @@ TEST(HostedPlugin, PublishesItsParametersInOrderWithRangesAndDefaults)
         int steps; // as the host sees them: 0x7fffffff for continuous
     };
     const Case cases[] = {
-        {0, 0.0f, 2},                   // loadSaveState: 0 to 1, step 1
-        {2, 35.0f / 126.0f, 127},       // midiNoteNumber 36 of 1 to 127
-        {5, 3.0f / 31.0f, 0x7fffffff},  // numberOfBeats0 4 of 1 to 32, continuous
-        {9, 0.0f, 33},                  // moduleReadOrder0 0 of 0 to 32
-        {167, 0.5f, 0x7fffffff},        // noteLengthR0B1
-        {168, 0.5f, 25},                // SemitoneR0B1 0 of -12 to 12
-        {169, 0.5f, 9},                 // OctaveR0B1 0 of -4 to 4
+        {0, 0.0f, 2},                  // loadSaveState: 0 to 1, step 1
+        {2, 35.0f / 126.0f, 127},      // midiNoteNumber 36 of 1 to 127
+        {5, 3.0f / 31.0f, 0x7fffffff}, // numberOfBeats0 4 of 1 to 32, continuous
+        {9, 0.0f, 33},                 // moduleReadOrder0 0 of 0 to 32
+        {167, 0.5f, 0x7fffffff},       // noteLengthR0B1
+        {168, 0.5f, 25},               // SemitoneR0B1 0 of -12 to 12
+        {169, 0.5f, 9},                // OctaveR0B1 0 of -4 to 4
     };
     for (const auto& c : cases)
     {
         auto* p = parameters[c.index];
-        EXPECT_NEAR(p->getDefaultValue(), c.normalisedDefault, 1e-6) << ids[static_cast<std::size_t>(c.index)];
+        EXPECT_NEAR(p->getDefaultValue(), c.normalisedDefault, 1e-6)
+            << ids[static_cast<std::size_t>(c.index)];
         EXPECT_EQ(p->getNumSteps(), c.steps) << ids[static_cast<std::size_t>(c.index)];
     }
 }
@@ -161,7 +163,8 @@ TEST(HostedPlugin, IncomingMidiPassesThroughUnchanged)
     std::size_t nextNote = 0;
     for (const auto& s : sent)
     {
-        const auto matches = [&s](const HostedEvent& e) { return e.message.getDescription() == s.message.getDescription(); };
+        const auto matches = [&s](const HostedEvent& e)
+        { return e.message.getDescription() == s.message.getDescription(); };
         EXPECT_EQ(std::count_if(events.begin(), events.end(), matches), 1) << s.message.getDescription();
 
         if (s.message.isNoteOnOrOff())
@@ -213,7 +216,8 @@ TEST(HostedPlugin, DefaultPatternKeepsSampleAccurateTimeOverManyLoops)
             std::array<bool, 128> sounding{};
             for (const auto& event : host->events())
                 if (event.message.isNoteOnOrOff())
-                    sounding[static_cast<std::size_t>(event.message.getNoteNumber())] = event.message.isNoteOn();
+                    sounding[static_cast<std::size_t>(event.message.getNoteNumber())] =
+                        event.message.isNoteOn();
             for (bool note : sounding)
                 EXPECT_FALSE(note) << "a note is left sounding after the stop";
         }
@@ -229,8 +233,8 @@ TEST(HostedPlugin, StateBlobCarriesThePatternToAnotherInstance)
     const auto& firstParameters = first->plugin().getParameters();
     const auto& secondParameters = second->plugin().getParameters();
 
-    // A spread of values through the host's own parameter interface; no leading silence and a middle base note,
-    // so the loop plays.
+    // A spread of values through the host's own parameter interface; no leading silence and a middle base
+    // note, so the loop plays.
     int index = 0;
     PatternSpread::apply(
         [&](const std::string& id, float value, const ParameterFamily& family)
@@ -238,7 +242,8 @@ TEST(HostedPlugin, StateBlobCarriesThePatternToAnotherInstance)
             const auto playable = id == ParameterIds::barOffset        ? 0.0f
                                   : id == ParameterIds::midiNoteNumber ? 60.0f
                                                                        : value;
-            firstParameters[index++]->setValue((playable - family.minimum) / (family.maximum - family.minimum));
+            firstParameters[index++]->setValue((playable - family.minimum) /
+                                               (family.maximum - family.minimum));
         });
 
     juce::MemoryBlock blob;
@@ -247,9 +252,11 @@ TEST(HostedPlugin, StateBlobCarriesThePatternToAnotherInstance)
 
     int mismatches = 0;
     for (int i = 0; i < ParameterFamilies::totalCount; ++i)
-        if (std::abs(secondParameters[i]->getValue() - firstParameters[i]->getValue()) > 1.0e-6f && ++mismatches <= 5)
-            ADD_FAILURE() << firstParameters[i]->getName(100) << " " << i << ": " << secondParameters[i]->getValue()
-                          << " instead of " << firstParameters[i]->getValue();
+        if (std::abs(secondParameters[i]->getValue() - firstParameters[i]->getValue()) > 1.0e-6f &&
+            ++mismatches <= 5)
+            ADD_FAILURE() << firstParameters[i]->getName(100) << " " << i << ": "
+                          << secondParameters[i]->getValue() << " instead of "
+                          << firstParameters[i]->getValue();
     EXPECT_EQ(mismatches, 0);
 
     // Both instances play the same notes at the same samples.
@@ -267,5 +274,32 @@ TEST(HostedPlugin, StateBlobCarriesThePatternToAnotherInstance)
         const auto& b = second->events()[i];
         ASSERT_EQ(a.sample, b.sample) << i;
         ASSERT_EQ(a.message.getDescription(), b.message.getDescription()) << i;
+    }
+}
+
+TEST(HostedPlugin, EditorOpensAtItsSizeAndClosesRepeatedly)
+{
+    auto host = loadQuorvin();
+    ASSERT_NE(host, nullptr);
+    ASSERT_TRUE(host->plugin().hasEditor());
+
+    for (int i = 0; i < 10; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor{host->plugin().createEditorIfNeeded()};
+        ASSERT_NE(editor, nullptr);
+
+        juce::Component window;
+        window.setBounds(0, 0, 1000, 500);
+        window.addAndMakeVisible(*editor);
+        window.addToDesktop(0);
+        window.setVisible(true);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+
+        EXPECT_EQ(editor->getWidth(), 1000) << i;
+        EXPECT_EQ(editor->getHeight(), 500) << i;
+
+        // The plug-in's view goes first, while the window that embeds it still exists.
+        editor.reset();
+        window.removeFromDesktop();
     }
 }

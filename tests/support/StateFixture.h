@@ -2,10 +2,10 @@
 
 #include "PatternSpread.h"
 #include "PluginProcessor.h"
+#include "TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -13,23 +13,9 @@
 // there.
 struct StateFixture : testing::Test
 {
-    juce::File home = juce::File::createTempFile("home");
-    std::string savedHome;
+    TemporaryHome temporaryHome;
+    const juce::File& home = temporaryHome.folder;
     QuorvinAudioProcessor processor;
-
-    void SetUp() override
-    {
-        home.createDirectory();
-        if (const char* value = std::getenv("HOME"))
-            savedHome = value;
-        setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
-    }
-
-    void TearDown() override
-    {
-        setenv("HOME", savedHome.c_str(), 1);
-        home.deleteRecursively();
-    }
 
     juce::File presetFolder() const { return home.getChildFile(".config/Brackenhollow/Quorvin"); }
 

@@ -13,14 +13,18 @@ juce::Path fitted(juce::Path path, juce::Rectangle<float> box)
     return path;
 }
 
-juce::Path text(const juce::String& words, bool bold)
+juce::Path text(const juce::String& words, const juce::Font& font)
 {
-    const juce::Font font{"DejaVu Sans", 40.0f, bold ? juce::Font::bold : juce::Font::plain};
     juce::GlyphArrangement glyphs;
     glyphs.addLineOfText(font, words, 0.0f, 0.0f);
     juce::Path path;
     glyphs.createPath(path);
     return path;
+}
+
+juce::Path text(const juce::String& words, bool bold)
+{
+    return text(words, juce::Font{"DejaVu Sans", 40.0f, bold ? juce::Font::bold : juce::Font::plain});
 }
 
 // Two arrows chasing each other around a circle.
@@ -46,6 +50,77 @@ juce::Path cycleIcon()
     return outline;
 }
 
+juce::Path stroked(const juce::Path& outline, float thickness)
+{
+    juce::Path result;
+    juce::PathStrokeType(thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::square)
+        .createStrokedPath(result, outline);
+    return result;
+}
+
+// An open rectangle whose top edge runs left into a left-pointing arrowhead.
+juce::Path loopBackArrow()
+{
+    juce::Path line;
+    line.startNewSubPath(3.0f, 2.0f);
+    line.lineTo(9.0f, 2.0f);
+    line.lineTo(9.0f, 9.0f);
+    line.lineTo(0.5f, 9.0f);
+    line.lineTo(0.5f, 4.5f);
+    auto outline = stroked(line, 0.75f);
+    outline.addTriangle(0.0f, 2.0f, 3.5f, 0.0f, 3.5f, 4.0f);
+    return outline;
+}
+
+// Two overlapping rounded squares, the front one entered from the left by a right-pointing arrow.
+juce::Path duplicateSymbol()
+{
+    juce::Path squares;
+    squares.addRoundedRectangle(3.0f, 0.0f, 6.0f, 6.0f, 1.0f);
+    squares.addRoundedRectangle(1.5f, 3.5f, 6.0f, 6.0f, 1.0f);
+    auto outline = stroked(squares, 0.75f);
+    juce::Path shaft;
+    shaft.startNewSubPath(0.0f, 6.5f);
+    shaft.lineTo(3.5f, 6.5f);
+    outline.addPath(stroked(shaft, 0.75f));
+    outline.addTriangle(5.0f, 6.5f, 3.2f, 5.2f, 3.2f, 7.8f);
+    return outline;
+}
+
+// A filled page with its top-right corner folded.
+juce::Path documentSymbol()
+{
+    juce::Path page;
+    page.startNewSubPath(0.0f, 0.0f);
+    page.lineTo(5.5f, 0.0f);
+    page.lineTo(8.0f, 2.5f);
+    page.lineTo(8.0f, 10.0f);
+    page.lineTo(0.0f, 10.0f);
+    page.closeSubPath();
+    page.startNewSubPath(5.5f, 0.6f);
+    page.lineTo(5.5f, 2.5f);
+    page.lineTo(7.4f, 2.5f);
+    page.closeSubPath();
+    page.setUsingNonZeroWinding(false);
+    return page;
+}
+
+// A filled square with its top-right corner cut, a label slot near the top and a round hub near the bottom.
+juce::Path floppySymbol()
+{
+    juce::Path disk;
+    disk.startNewSubPath(0.0f, 0.0f);
+    disk.lineTo(7.5f, 0.0f);
+    disk.lineTo(9.0f, 1.5f);
+    disk.lineTo(9.0f, 9.0f);
+    disk.lineTo(0.0f, 9.0f);
+    disk.closeSubPath();
+    disk.addRectangle(2.0f, 0.8f, 4.5f, 2.2f);
+    disk.addEllipse(3.0f, 4.8f, 3.0f, 3.0f);
+    disk.setUsingNonZeroWinding(false);
+    return disk;
+}
+
 void print(const char* name, const juce::Path& path)
 {
     std::cout << "inline const char* const " << name << " =\n    \"" << path.toString().toStdString()
@@ -67,6 +142,15 @@ int main()
     print("sustainWord", fitted(text("Sustain", false), {76.3f, 7.9f, 41.3f, 9.3f}));
     print("addCaption", fitted(text("ADD", true), {91.3f, 117.1f, 33.0f, 10.9f}));
     print("cycleIcon", fitted(cycleIcon(), {62.06f, 7.0f, 8.0f, 11.0f}));
+    print("loopBackArrow", fitted(loopBackArrow(), {7.1f, 8.1f, 9.8f, 9.4f}));
+    print("duplicateSymbol", fitted(duplicateSymbol(), {8.0f, 8.0f, 9.0f, 10.0f}));
+    print("documentSymbol", fitted(documentSymbol(), {26.75f, 7.5f, 8.0f, 10.0f}));
+    print("fileCaption", fitted(text("File", false), {41.7f, 7.9f, 18.5f, 9.2f}));
+    print("floppySymbol", fitted(floppySymbol(), {13.75f, 8.0f, 9.0f, 9.0f}));
+    print("saveAsCaption", fitted(text("Save As", false), {28.4f, 8.2f, 44.8f, 8.9f}));
+    print("productWordmark", fitted(text("Quorvin", true), {61.2f, 34.8f, 89.4f, 23.3f}));
+    print("makerWordmark", fitted(text("Brackenhollow", juce::Font{"Z003", "Medium Italic", 40.0f}),
+                                  {760.9f, 27.9f, 187.1f, 31.2f}));
     std::cout << "} // namespace ArtworkPaths\n";
     return 0;
 }

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
+
+// A button of the menu row: a rounded background in its on, hover or off colour with its artwork on top. The
+// restart, duplicate, File and Save As buttons differ only in their shapes, colours and what a click does.
+class MenuButton : public juce::Button
+{
+public:
+    struct Colours
+    {
+        juce::Colour on;
+        juce::Colour hover;
+        juce::Colour off;
+        juce::Colour glyph;
+    };
+
+    MenuButton(float backgroundWidth, std::initializer_list<const char*> artwork, Colours colours);
+    ~MenuButton() override;
+
+    void OnState(juce::Graphics& g);
+    void HoverState(juce::Graphics& g);
+    void OffState(juce::Graphics& g);
+
+    void paintButton(juce::Graphics& g, bool highlighted, bool down) override;
+
+protected:
+    // The on drawing shows while this holds (held down, for most buttons).
+    bool showsOn(bool down) const { return down || alsoOn; }
+    bool alsoOn = false;
+
+private:
+    juce::Rectangle<float> background;
+    std::vector<juce::Path> glyphs;
+    Colours colours;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MenuButton)
+};

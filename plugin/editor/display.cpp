@@ -1,0 +1,30 @@
+#include "display.h"
+
+#include "NameTree.h"
+#include "Palette.h"
+
+display::display(juce::AudioProcessorValueTreeState& state)
+{
+    nameLabel.setFont(juce::Font(16.0f, juce::Font::plain));
+    nameLabel.setJustificationType(juce::Justification::centred);
+    nameLabel.setColour(juce::Label::textColourId, Palette::ink);
+    nameLabel.setEditable(false);
+    addAndMakeVisible(nameLabel);
+
+    // The first name tree's name, read back as it was stored.
+    setPresetName(NameTree::firstNameIn(state.copyState()));
+}
+
+display::~display() = default;
+
+void display::paint(juce::Graphics& g)
+{
+    g.setColour(Palette::frameGreen);
+    g.setOpacity(1.0f);
+    g.fillRoundedRectangle(0.0f, 0.0f, 175.0f, 25.0f, 5.0f);
+}
+
+void display::resized()
+{
+    nameLabel.setBounds(getLocalBounds());
+}

@@ -1,0 +1,41 @@
+#include "fileButton.h"
+
+#include "ArtworkPaths.h"
+#include "Palette.h"
+
+fileButton::fileButton(juce::AudioProcessorValueTreeState&, std::function<void(std::string)> command)
+    : MenuButton(86.0f, {ArtworkPaths::documentSymbol, ArtworkPaths::fileCaption},
+                 {Palette::toggleGreen, Palette::panelGreen, Palette::white, Palette::ink}),
+      fileCommand(std::move(command))
+{
+    Palette::setMenuColours(menuLook);
+    setInterceptsMouseClicks(true, false);
+}
+
+fileButton::~fileButton() = default;
+
+void fileButton::clicked(const juce::ModifierKeys&)
+{
+    juce::PopupMenu menu;
+    menu.addItem(newItem, "new beat", true, false);
+    menu.addItem(loadItem, "load beat", true, false);
+    menu.setLookAndFeel(&menuLook);
+
+    // The button shows its on drawing while the menu, and the command started from it, run.
+    alsoOn = true;
+    repaint();
+    chooseItem(menu.show());
+}
+
+void fileButton::chooseItem(int item)
+{
+    alsoOn = true;
+
+    if (item == newItem)
+        fileCommand("new");
+    else if (item == loadItem)
+        fileCommand("load");
+
+    alsoOn = false;
+    repaint();
+}

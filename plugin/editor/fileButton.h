@@ -1,0 +1,36 @@
+#pragma once
+
+#include "MenuButton.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <string>
+
+// The File button: a menu with "new beat" and "load beat".
+class fileButton : public MenuButton
+{
+public:
+    fileButton(juce::AudioProcessorValueTreeState& state, std::function<void(std::string)> fileCommand);
+    ~fileButton() override;
+
+    enum MenuItem
+    {
+        newItem = 1,
+        loadItem = 2
+    };
+
+    // Sends the command of a chosen menu item; 0 (a dismissed menu) sends nothing.
+    void chooseItem(int item);
+
+    bool isMenuOpen() const { return alsoOn; }
+    juce::LookAndFeel_V4& getMenuLook() { return menuLook; }
+
+    void clicked(const juce::ModifierKeys& modifiers) override;
+
+private:
+    juce::LookAndFeel_V4 menuLook;
+    std::function<void(std::string)> fileCommand;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(fileButton)
+};

@@ -1,0 +1,83 @@
+#include "guiBounds.h"
+
+#include "ArtworkPaths.h"
+#include "Palette.h"
+#include "ParameterFamilies.h"
+#include "ParameterIds.h"
+
+guiBounds::guiBounds(juce::AudioProcessorValueTreeState& state, std::function<void(std::string)> fileCommand)
+    : viewport(new juce::Viewport(juce::String())), moduleList(state, viewport), noteButton(state),
+      menuRow(
+          state, std::move(fileCommand), [this] { resetLoop->store(1.0f); },
+          [this] { moduleList.duplicateLoop(); }),
+      keyboard(keyboardState, juce::KeyboardComponentBase::horizontalKeyboard)
+{
+    addAndMakeVisible(noteButton);
+    addAndMakeVisible(menuRow);
+
+    viewport->setViewedComponent(&moduleList, false);
+    viewport->setLookAndFeel(&scrollLook);
+    viewport->setScrollBarThickness(10);
+    addAndMakeVisible(*viewport);
+
+    addAndMakeVisible(keyboard);
+    keyboard.setVisible(false);
+
+    // Only the notes the base note can hold are offered.
+    keyboard.setAvailableRange(static_cast<int>(ParameterFamilies::midiNoteNumber.minimum),
+                               static_cast<int>(ParameterFamilies::midiNoteNumber.maximum));
+
+    keyboardState.addListener(&noteButton);
+    noteButton.addListener(this);
+
+    keyboard.setColour(juce::MidiKeyboardComponent::mouseOverKeyOverlayColourId, Palette::ink);
+    keyboard.setColour(juce::KeyboardComponentBase::upDownButtonBackgroundColourId, Palette::frameGreen);
+    keyboard.setColour(juce::KeyboardComponentBase::upDownButtonArrowColourId, Palette::ink);
+
+    resetLoop = state.getRawParameterValue(ParameterIds::resetLoop);
+    productWordmark.restoreFromString(ArtworkPaths::productWordmark);
+    makerWordmark.restoreFromString(ArtworkPaths::makerWordmark);
+}
+
+guiBounds::~guiBounds()
+{
+    // The viewport outlives the look it draws with, so it lets go of it first.
+    viewport->setLookAndFeel(nullptr);
+    keyboardState.removeListener(&noteButton);
+    noteButton.removeListener(this);
+}
+
+void guiBounds::updateGui(juce::String presetName)
+{
+    moduleList.updateGui();
+    menuRow.updateGui(presetName);
+}
+
+void guiBounds::paint(juce::Graphics& g)
+{
+    g.setColour(Palette::white);
+    g.setOpacity(1.0f);
+    g.fillRect(0, 0, 1000, 500);
+    g.setColour(Palette::deepGreen.withAlpha(0.33f));
+    g.fillRect(0, 0, 1000, 500);
+
+    g.setColour(Palette::ink);
+    g.fillPath(productWordmark);
+    g.setColour(Palette::white);
+    g.fillPath(makerWordmark);
+}
+
+void guiBounds::resized()
+{
+    noteButton.setBounds(232, 31, 34, 25);
+    menuRow.setBounds(294, 31, 416, 25);
+    moduleList.setBounds(0, 78, 1000, 382);
+    keyboard.setBounds(182, 19, 300, 42);
+    viewport->setBounds(0, 78, 1000, 402);
+}
+
+void guiBounds::buttonClicked(juce::Button*)
+{
+    keyboardVisible = !keyboardVisible;
+    keyboard.setVisible(keyboardVisible);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "menuBar.h"
+#include "noteSelector.h"
+#include "pluginBounds.h"
+#include "scrollBar.h"
+
+#include <juce_audio_utils/juce_audio_utils.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+// The window's frame: background and wordmarks, the base-note button and its pop-up keyboard, the menu row,
+// and the module list in its scrolling viewport.
+class guiBounds : public juce::Component, public juce::Button::Listener
+{
+public:
+    guiBounds(juce::AudioProcessorValueTreeState& state, std::function<void(std::string)> fileCommand);
+    ~guiBounds() override;
+
+    void updateGui(juce::String presetName);
+
+    juce::Viewport& getViewport() { return *viewport; }
+    pluginBounds& getModuleList() { return moduleList; }
+    noteSelector& getNoteButton() { return noteButton; }
+    menuBar& getMenuRow() { return menuRow; }
+    juce::MidiKeyboardComponent& getKeyboard() { return keyboard; }
+    juce::MidiKeyboardState& getKeyboardState() { return keyboardState; }
+
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+    void buttonClicked(juce::Button* button) override;
+
+private:
+    std::shared_ptr<juce::Viewport> viewport;
+    pluginBounds moduleList;
+    scrollBar scrollLook;
+    noteSelector noteButton;
+    menuBar menuRow;
+    juce::MidiKeyboardState keyboardState;
+    juce::MidiKeyboardComponent keyboard;
+    bool keyboardVisible = false;
+    std::atomic<float>* resetLoop;
+    juce::Path productWordmark;
+    juce::Path makerWordmark;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(guiBounds)
+};

@@ -1,0 +1,30 @@
+#include "menuBar.h"
+
+menuBar::menuBar(juce::AudioProcessorValueTreeState& state, std::function<void(std::string)> fileCommand,
+                 std::function<void()> restart, std::function<void()> duplicate)
+    : restartButton(state, std::move(restart)), duplicateButton(state, std::move(duplicate)),
+      nameDisplay(state), fileMenuButton(state, fileCommand), saveButton(state, fileCommand)
+{
+    addAndMakeVisible(restartButton);
+    addAndMakeVisible(duplicateButton);
+    addAndMakeVisible(nameDisplay);
+    addAndMakeVisible(fileMenuButton);
+    addAndMakeVisible(saveButton);
+}
+
+menuBar::~menuBar() = default;
+
+void menuBar::updateGui(juce::String presetName)
+{
+    nameDisplay.setPresetName(presetName);
+    repaint();
+}
+
+void menuBar::resized()
+{
+    restartButton.setBounds(0, 0, 25, 25);
+    duplicateButton.setBounds(29, 0, 25, 25);
+    nameDisplay.setBounds(59, 0, 175, 25);
+    fileMenuButton.setBounds(239, 0, 86, 25);
+    saveButton.setBounds(330, 0, 86, 25);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "display.h"
+#include "fileButton.h"
+#include "leftPreset.h"
+#include "rightPreset.h"
+#include "saveAsButton.h"
+
+// The menu row: restart, duplicate, the pattern's name, File and Save As.
+class menuBar : public juce::Component
+{
+public:
+    menuBar(juce::AudioProcessorValueTreeState& state, std::function<void(std::string)> fileCommand,
+            std::function<void()> restart, std::function<void()> duplicate);
+    ~menuBar() override;
+
+    void updateGui(juce::String presetName);
+
+    leftPreset& getRestartButton() { return restartButton; }
+    rightPreset& getDuplicateButton() { return duplicateButton; }
+    display& getNameDisplay() { return nameDisplay; }
+    fileButton& getFileButton() { return fileMenuButton; }
+    saveAsButton& getSaveButton() { return saveButton; }
+
+    void paint(juce::Graphics&) override {}
+    void resized() override;
+
+private:
+    leftPreset restartButton;
+    rightPreset duplicateButton;
+    display nameDisplay;
+    fileButton fileMenuButton;
+    saveAsButton saveButton;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(menuBar)
+};

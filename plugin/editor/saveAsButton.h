@@ -1,0 +1,18 @@
+#pragma once
+
+#include "MenuButton.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <string>
+
+// Save As: sends "save" to the processor, which asks for a file.
+class saveAsButton : public MenuButton
+{
+public:
+    saveAsButton(juce::AudioProcessorValueTreeState& state, std::function<void(std::string)> fileCommand);
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(saveAsButton)
+};
