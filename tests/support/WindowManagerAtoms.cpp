@@ -5,9 +5,11 @@
 // JUCE 7.0.5 looks these atoms up only if they already exist and uses them regardless; on a bare X server
 // with no window manager nobody has made them yet, and the first window dies with BadAtom. Making them first
 // avoids it. The connection stays open: an X server that loses its last client resets and forgets its atoms.
+static Display* display = nullptr;
+
 void internWindowManagerAtoms()
 {
-    Display* display = XOpenDisplay(nullptr);
+    display = XOpenDisplay(nullptr);
     if (display == nullptr)
         return;
 
