@@ -203,9 +203,7 @@ void QuorvinAudioProcessor::writeMessages(std::list<qvMidiMessage>& messages, ju
 
 void QuorvinAudioProcessor::getStateInformation(juce::MemoryBlock& destination)
 {
-    bringStateUpToDate();
-
-    if (const auto xml = valueTreeState.copyState().createXml())
+    if (const auto xml = currentState().createXml())
         copyXmlToBinary(*xml, destination);
 }
 
@@ -254,8 +252,7 @@ bool QuorvinAudioProcessor::savePresetFile(const juce::File& file)
 {
     const auto name = file.getFileNameWithoutExtension();
 
-    bringStateUpToDate();
-    auto state = valueTreeState.copyState();
+    auto state = currentState();
 
     if (state.getChild(0).hasType(NameTree::type))
         state.removeChild(0, nullptr);
@@ -311,14 +308,16 @@ void QuorvinAudioProcessor::chooseAndSavePreset(const juce::File& folder)
                                                "Could not write " + target.getFullPathName());
 }
 
-// Controls store raw values without telling the store, so its tree is brought up to date before it is
-// written.
-void QuorvinAudioProcessor::bringStateUpToDate()
+// A copy of the store's tree with every value brought up to date from the raw values, which controls store
+// without telling the store. The store's own tree is left to the store: while no window is open, some hosts
+// run a plug-in's timers on a thread of their own, from which the store flushes its tree under its lock.
+juce::ValueTree QuorvinAudioProcessor::currentState()
 {
-    forEachParameterEntry(valueTreeState.state, parameterValues,
-                          [](juce::ValueTree& entry, const std::atomic<float>& rawValue) {
-                              entry.setProperty(valueProperty, static_cast<double>(rawValue.load()), nullptr);
-                          });
+    auto state = valueTreeState.copyState();
+    forEachParameterEntry(state, parameterValues,
+                          [](juce::ValueTree& entry, const std::atomic<float>& rawValue)
+                          { entry.setProperty(valueProperty, static_cast<double>(rawValue.load()), nullptr); });
+    return state;
 }
 
 // Leaves one entry per parameter, holding a value the parameter can hold: entries for unknown parameters go,

@@ -62,7 +62,7 @@ private:
     void newPattern();
     void chooseAndLoadPreset(const juce::File& folder);
     void chooseAndSavePreset(const juce::File& folder);
-    void bringStateUpToDate();
+    juce::ValueTree currentState();
     void makeEntriesLegal(juce::ValueTree& state);
     void adoptState(juce::ValueTree state);
     void sendReplaceSignal();
