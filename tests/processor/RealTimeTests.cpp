@@ -154,3 +154,30 @@ TEST_F(RealTimeState, BlocksPlayWhileTheMessageThreadReplacesThePattern)
     EXPECT_GT(host.notes(true).size(), 0u);
     EXPECT_EQ(host.soundingNotes(), 0) << "a note outlived the stop";
 }
+
+// A host may take the state on its own thread while the store's timer flushes the store's tree on the message
+// thread (JUCE's VST3 client runs the plug-in's timers on a thread of its own while no window is open).
+TEST_F(RealTimeState, StateIsTakenWhileTheStoreFlushesItsTree)
+{
+    std::atomic<bool> done{false};
+    std::thread host(
+        [&]
+        {
+            while (!done.load())
+                stateOf(processor);
+        });
+
+    const auto& parameters = processor.getParameters();
+    for (int i = 0; i < 200; ++i)
+    {
+        parameters[(i * 37) % parameters.size()]->setValueNotifyingHost(static_cast<float>(i % 10) / 10.0f);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    }
+    done = true;
+    host.join();
+
+    QuorvinAudioProcessor restored;
+    restore(restored, stateOf(processor));
+    raw(restored, ParameterIds::loadSaveState) = raw(processor, ParameterIds::loadSaveState).load();
+    expectSameValues(rawValuesOf(restored), rawValuesOf(processor));
+}
