@@ -4,8 +4,9 @@
 #include "Palette.h"
 
 fileButton::fileButton(juce::AudioProcessorValueTreeState&, std::function<void(std::string)> command)
-    : MenuButton(86.0f, {ArtworkPaths::documentSymbol, ArtworkPaths::fileCaption},
-                 {Palette::toggleGreen, Palette::panelGreen, Palette::white, Palette::ink}),
+    : DrawnButton({0.0f, 0.0f, 86.0f, 25.0f}, 5.0f,
+                  artwork({ArtworkPaths::documentSymbol, ArtworkPaths::fileCaption}),
+                  {Palette::toggleGreen, Palette::panelGreen, Palette::white, Palette::ink}),
       fileCommand(std::move(command))
 {
     Palette::setMenuColours(menuLook);

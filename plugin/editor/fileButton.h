@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MenuButton.h"
+#include "DrawnButton.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 
 // The File button: a menu with "new beat" and "load beat".
-class fileButton : public MenuButton
+class fileButton : public DrawnButton
 {
 public:
     fileButton(juce::AudioProcessorValueTreeState& state, std::function<void(std::string)> fileCommand);

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "MenuButton.h"
+#include "DrawnButton.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
 
 // The restart button: the loop starts again at the host's next bar line.
-class leftPreset : public MenuButton
+class leftPreset : public DrawnButton
 {
 public:
     leftPreset(juce::AudioProcessorValueTreeState& state, std::function<void()> onPress);

@@ -4,8 +4,8 @@
 #include "Palette.h"
 
 rightPreset::rightPreset(juce::AudioProcessorValueTreeState&, std::function<void()> onPress)
-    : MenuButton(25.0f, {ArtworkPaths::duplicateSymbol},
-                 {Palette::selectionGreen, Palette::panelGreen, Palette::white, Palette::ink})
+    : DrawnButton({0.0f, 0.0f, 25.0f, 25.0f}, 5.0f, artwork({ArtworkPaths::duplicateSymbol}),
+                  {Palette::selectionGreen, Palette::panelGreen, Palette::white, Palette::ink})
 {
     onClick = std::move(onPress);
 }

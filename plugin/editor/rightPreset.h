@@ -1,13 +1,13 @@
 #pragma once
 
-#include "MenuButton.h"
+#include "DrawnButton.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
 
 // The duplicate button: the whole pattern is copied behind itself.
-class rightPreset : public MenuButton
+class rightPreset : public DrawnButton
 {
 public:
     rightPreset(juce::AudioProcessorValueTreeState& state, std::function<void()> onPress);

@@ -4,8 +4,9 @@
 #include "Palette.h"
 
 saveAsButton::saveAsButton(juce::AudioProcessorValueTreeState&, std::function<void(std::string)> fileCommand)
-    : MenuButton(86.0f, {ArtworkPaths::floppySymbol, ArtworkPaths::saveAsCaption},
-                 {Palette::selectionGreen, Palette::panelGreen, Palette::white, Palette::ink})
+    : DrawnButton({0.0f, 0.0f, 86.0f, 25.0f}, 5.0f,
+                  artwork({ArtworkPaths::floppySymbol, ArtworkPaths::saveAsCaption}),
+                  {Palette::selectionGreen, Palette::panelGreen, Palette::white, Palette::ink})
 {
     onClick = [fileCommand] { fileCommand("save"); };
 }

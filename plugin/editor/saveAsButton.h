@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MenuButton.h"
+#include "DrawnButton.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 
 // Save As: sends "save" to the processor, which asks for a file.
-class saveAsButton : public MenuButton
+class saveAsButton : public DrawnButton
 {
 public:
     saveAsButton(juce::AudioProcessorValueTreeState& state, std::function<void(std::string)> fileCommand);

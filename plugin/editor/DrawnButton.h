@@ -4,9 +4,10 @@
 
 #include <vector>
 
-// A button of the menu row: a rounded background in its on, hover or off colour with its artwork on top. The
-// restart, duplicate, File and Save As buttons differ only in their shapes, colours and what a click does.
-class MenuButton : public juce::Button
+// A button drawn entirely by itself: a rounded background in its on, hover or off colour with its glyphs on
+// top. The menu row's buttons and the + and − buttons differ only in their shapes, colours and what a click
+// does.
+class DrawnButton : public juce::Button
 {
 public:
     struct Colours
@@ -17,8 +18,12 @@ public:
         juce::Colour glyph;
     };
 
-    MenuButton(float backgroundWidth, std::initializer_list<const char*> artwork, Colours colours);
-    ~MenuButton() override;
+    DrawnButton(juce::Rectangle<float> background, float cornerSize, std::vector<juce::Path> glyphs,
+                Colours colours);
+    ~DrawnButton() override;
+
+    // Glyphs kept as path strings.
+    static std::vector<juce::Path> artwork(std::initializer_list<const char*> pathStrings);
 
     void OnState(juce::Graphics& g);
     void HoverState(juce::Graphics& g);
@@ -33,8 +38,9 @@ protected:
 
 private:
     juce::Rectangle<float> background;
+    float cornerSize;
     std::vector<juce::Path> glyphs;
     Colours colours;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MenuButton)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(DrawnButton)
 };
