@@ -26,6 +26,7 @@ public:
     bool isMenuOpen() const { return alsoOn; }
     juce::LookAndFeel_V4& getMenuLook() { return menuLook; }
 
+    using juce::Button::clicked;
     void clicked(const juce::ModifierKeys& modifiers) override;
 
 private:
