@@ -175,6 +175,10 @@ int PatternXml::nestingDepth(const juce::String& text)
             continue;
         }
 
+        // Inside an element, the parser loops for ever on an instruction followed by text.
+        if (input[1] == '?' && deepest > 0)
+            return unfollowable;
+
         bool skipped = false;
         if (!skipCommentOrInstruction(input, skipped))
             return unfollowable;

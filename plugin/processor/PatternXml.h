@@ -22,6 +22,7 @@ public:
 
     // How deep the parser could nest elements reading this text, or -1 for text this scan refuses:
     // "<!" markup other than comments, an entity other than the predefined and numeric ones, a '<' inside an
-    // attribute value, or an unterminated comment, instruction or value.
+    // attribute value, a processing instruction after the first element has opened, or an unterminated
+    // comment, instruction or value.
     static int nestingDepth(const juce::String& text);
 };

@@ -28,7 +28,7 @@ TEST(PatternXml, CountsNestingAsTheParserWouldSeeIt)
         {"<a x='>'><b/></a>", 1},   // nor does a quoted '>'
         {"<a><!-- </a> --><a>", 2}, // a close tag inside a comment closes nothing
         {"<a <!-- /> --> >", 1},    // a comment inside a tag is skipped, as the parser skips it
-        {"<a><?pi </a> ?><a>", 2},
+        {"<?xml version=\"1.0\"?><?pi x?><a/>", 0},
         {"<a></b></b></b><a><a>", 2}, // stray close tags never count below zero
         {"<a/ >", 1},                 // a broken self-closing tag counts as opening
         {"text only", 0},
@@ -51,6 +51,8 @@ TEST(PatternXml, RefusesWhatItCannotFollow)
         "<a><!-- unterminated",
         "<a x=\"unterminated/>",
         "<a",
+        "<a><?p?>t</a>", // JUCE's parser never returns from an instruction followed by text
+        "<a><b/><?p?></a>",
     };
 
     for (const auto& text : cases)
