@@ -1,14 +1,20 @@
 #include "MidiController.h"
 
 #include "ParameterIds.h"
+#include "ProjectSettings.h"
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace
 {
 // The shortest loop that is played; anything shorter, or a tempo that gives no finite length, plays nothing.
 constexpr double minimumLoopSamples = 1.0;
+
+// Far below a sample, far above the rounding of the host's positions: how close a bar line must be to a
+// block's edge to count as on it.
+constexpr double barLineTolerance = 1.0e-6;
 
 double wrapInto(double position, double length)
 {
@@ -19,13 +25,26 @@ bool contains(const std::pair<double, double>& window, double samples)
 {
     return window.first <= samples && samples < window.second;
 }
+
+int sampleOf(double position)
+{
+    return static_cast<int>(std::floor(position + 0.5));
+}
+
+double quartersPerHostBar(const MidiController::playPositionInformation& position)
+{
+    if (position.timeSigNumerator < 1 || position.timeSigDenominator < 1)
+        return 4.0;
+    return position.timeSigNumerator * 4.0 / position.timeSigDenominator;
+}
 } // namespace
 
 MidiController::MidiController(std::map<std::string, std::atomic<float>*>& parameterValues)
     : spareMessages(maximumMessages),
-      sparePendingNoteOffs(maximumMessages),
       resetLoop(parameterValues[ParameterIds::resetLoop])
 {
+    scheduledNotes.reserve(static_cast<std::size_t>(ProjectSettings::numberOfModuleSlots)
+                           * static_cast<std::size_t>(ProjectSettings::numberOfBeatSlots));
 }
 
 void MidiController::initialise(double newSampleRate, int)
@@ -39,11 +58,13 @@ void MidiController::initialise(double newSampleRate, int)
 
 void MidiController::calculateBufferSamples(playPositionInformation& position, double newLoopBars, int n)
 {
-    ++blockCount;
     numSamples = std::max(n, 0);
+    blockStart = clockSample;
+    clockSample += numSamples;
     loopBars = newLoopBars;
     windowsOffset = 0.0;
     samplesLeft = numSamples;
+    scheduledNotes.clear();
 
     const double barsPerMinute = position.bpm / 4.0;
     loopLength = loopBars / barsPerMinute * 60.0 * sampleRate;
@@ -61,24 +82,31 @@ void MidiController::calculateBufferSamples(playPositionInformation& position, d
         loopPosition = wrapInto(loopPosition, loopLength);
 
     if (resetLoop->load() != 0.0f)
-    {
-        const double blockBeats = (position.bpm / 60.0) * (numSamples / sampleRate);
-        const double beatsIntoBar = position.ppqPosition - position.ppqPositionOfLastBarStart;
-
-        if (beatsIntoBar + blockBeats >= 4.0)
-        {
-            const double samplesToBarLine = (4.0 - beatsIntoBar) / 4.0 / barsPerMinute * 60.0 * sampleRate;
-            loopPosition = loopLength - samplesToBarLine;
-
-            // A bar line further away than one loop still gets a loop start on it.
-            if (loopPosition < 0.0 || loopPosition > loopLength)
-                loopPosition = wrapInto(loopPosition, loopLength);
-
-            resetLoop->store(0.0f);
-        }
-    }
+        realignToBarLine(position);
 
     setUpWindows(std::min(samplesLeft, loopLength));
+}
+
+void MidiController::realignToBarLine(const playPositionInformation& position)
+{
+    // Decided in samples: quarter-note sums land a hair off the bar line that falls on a block's end.
+    const double samplesPerQuarter = 60.0 * sampleRate / position.bpm;
+    const double samplesPerHostBar = quartersPerHostBar(position) * samplesPerQuarter;
+    const double samplesIntoBar = wrapInto(
+        (position.ppqPosition - position.ppqPositionOfLastBarStart) * samplesPerQuarter, samplesPerHostBar);
+
+    if (!std::isfinite(samplesIntoBar))
+        return;
+
+    const double samplesToBarLine = samplesIntoBar < barLineTolerance ? 0.0 : samplesPerHostBar - samplesIntoBar;
+
+    if (samplesToBarLine > numSamples + barLineTolerance)
+        return;
+
+    // The loop's end, and so its next start, now falls on the bar line, even when that is more than a
+    // loop away.
+    loopPosition = wrapInto(loopLength - samplesToBarLine, loopLength);
+    resetLoop->store(0.0f);
 }
 
 void MidiController::setUpWindows(double length)
@@ -107,7 +135,7 @@ bool MidiController::nextWindows()
     if (!hasLoop() || left <= 0.0)
         return false;
 
-    checkNoteOffMessages();
+    startScheduledNotes();
     windowsOffset += windowsLength;
     samplesLeft = left;
     setUpWindows(std::min(samplesLeft, loopLength));
@@ -127,154 +155,171 @@ bool MidiController::coversBars(double fromBar, double toBar) const
     return overlaps(firstWindow) || overlaps(secondWindow);
 }
 
-int MidiController::toBlockOffset(double samplesIntoWindows) const
-{
-    const double offset = std::round(windowsOffset + samplesIntoWindows);
-    return static_cast<int>(std::clamp(offset, 0.0, static_cast<double>(std::max(numSamples - 1, 0))));
-}
-
-int MidiController::getLocation(double bar) const
+bool MidiController::findBlockPosition(double bar, double& blockPosition) const
 {
     if (!hasLoop())
-        return -1;
+        return false;
 
     const double d = toLoopSamples(bar);
 
     if (contains(firstWindow, d))
-        return toBlockOffset(d - firstWindow.first);
+        blockPosition = windowsOffset + (d - firstWindow.first);
+    else if (contains(secondWindow, d))
+        blockPosition = windowsOffset + (firstWindow.second - firstWindow.first) + d;
+    else
+        return false;
 
-    if (contains(secondWindow, d))
-        return toBlockOffset((firstWindow.second - firstWindow.first) + d);
-
-    return -1;
+    return true;
 }
 
-int MidiController::getWrapLocation() const
+int MidiController::toBlockOffset(double blockPosition) const
 {
-    return secondWindow.first >= 0.0 ? toBlockOffset(firstWindow.second - firstWindow.first) : -1;
+    return std::clamp(sampleOf(blockPosition), 0, std::max(numSamples - 1, 0));
 }
 
-void MidiController::queueOutgoing(const qvMidiMessage& message, std::list<qvMidiMessage>::iterator before)
+int MidiController::getLocation(double bar) const
 {
-    outgoingMessages.splice(before, spareMessages, spareMessages.begin());
-    *std::prev(before) = message;
+    double blockPosition = 0.0;
+    return findBlockPosition(bar, blockPosition) ? toBlockOffset(blockPosition) : -1;
 }
 
 void MidiController::addMidiMessage(qvMidiMessage& noteOn, double noteOnBar, qvMidiMessage& noteOff,
                                     double noteOffBar, bool sustain)
 {
-    const int location = getLocation(noteOnBar);
+    double blockPosition = 0.0;
 
-    if (location < 0)
+    if (!findBlockPosition(noteOnBar, blockPosition) || scheduledNotes.size() == scheduledNotes.capacity())
         return;
 
-    // Each pending note-off keeps a spare node for the moment it goes out; this note needs two more.
-    if (spareMessages.size() < pendingNoteOffs.size() + 2 || (!sustain && sparePendingNoteOffs.empty()))
+    if (noteOn.getNoteNumber() < 0 || noteOn.getNoteNumber() >= numberOfNotes)
         return;
 
-    noteOn.setTimeStamp(location);
-    queueOutgoing(noteOn, outgoingMessages.end());
+    // A note reaching past the loop's end ends where the loop wraps.
+    const double endBar = std::min(noteOffBar, loopBars);
+    const double lengthSamples = std::max(toLoopSamples(endBar) - toLoopSamples(noteOnBar), 0.0);
+
+    scheduledNotes.push_back({blockPosition, toBlockOffset(blockPosition), static_cast<int>(scheduledNotes.size()),
+                              noteOn, noteOff, lengthSamples, sustain});
+}
+
+void MidiController::startScheduledNotes()
+{
+    std::sort(scheduledNotes.begin(), scheduledNotes.end(),
+              [](const ScheduledNote& a, const ScheduledNote& b)
+              {
+                  return std::tie(a.location, a.blockPosition, a.order)
+                         < std::tie(b.location, b.blockPosition, b.order);
+              });
+
+    for (const auto& note : scheduledNotes)
+        startNote(note);
+
+    scheduledNotes.clear();
+}
+
+void MidiController::startNote(const ScheduledNote& note)
+{
+    // Every sounding note keeps a record for its note-off; this note needs one for each of its two.
+    if (spareMessages.size() < soundingCount + 2)
+        return;
 
     if (holdingNoteOffs)
     {
-        for (auto it = heldNoteOffs.begin(); it != heldNoteOffs.end();)
-        {
-            const auto held = it++;
-            held->setTimeStamp(location);
-
-            // A held note of the same number simply sounds on under the new note-on.
-            auto& destination = held->getNoteNumber() != noteOn.getNoteNumber() ? outgoingMessages : spareMessages;
-            destination.splice(destination.end(), heldNoteOffs, held);
-        }
+        for (auto& sounding : soundingNotes)
+            if (sounding.active && sounding.held)
+                endNote(sounding, note.location);
         holdingNoteOffs = false;
     }
 
-    if (sustain)
-    {
-        heldNoteOffs.splice(heldNoteOffs.end(), spareMessages, spareMessages.begin());
-        heldNoteOffs.back() = noteOff;
-        holdingNoteOffs = true;
-        return;
-    }
+    auto& sameNumber = soundingNotes[static_cast<std::size_t>(note.noteOn.getNoteNumber())];
 
-    pendingNoteOffs.splice(pendingNoteOffs.end(), sparePendingNoteOffs, sparePendingNoteOffs.begin());
-    pendingNoteOffs.back() = {noteOff, noteOffBar, blockCount, location};
+    if (sameNumber.active)
+        endNote(sameNumber, std::min(note.location, endOffset(sameNumber)));
+
+    outgoingMessages.splice(outgoingMessages.end(), spareMessages, spareMessages.begin());
+    outgoingMessages.back() = note.noteOn;
+    outgoingMessages.back().setTimeStamp(note.location);
+
+    sameNumber.noteOff = note.noteOff;
+    sameNumber.noteOff.setNoteNumber(note.noteOn.getNoteNumber());
+    sameNumber.endSample = static_cast<double>(blockStart) + note.blockPosition + note.lengthSamples;
+    sameNumber.startSample = blockStart + note.location;
+    sameNumber.active = true;
+    sameNumber.held = note.sustain;
+    holdingNoteOffs = holdingNoteOffs || note.sustain;
+    ++soundingCount;
 }
 
-void MidiController::sendNoteOff(const PendingNoteOff& pending)
+int MidiController::endOffset(const SoundingNote& note) const
 {
-    // At one sample, the note-off of an earlier note of the same number goes before the new note-on, so the
-    // new note is not cut off at once; a note too short to span a sample ends after its own note-on.
-    const auto& noteOff = pending.noteOff;
-    const bool endsEarlierNote =
-        pending.noteOnBlock != blockCount || pending.noteOnLocation < static_cast<int>(noteOff.getTimeStamp());
+    return std::max(sampleOf(note.endSample - static_cast<double>(blockStart)), 0);
+}
+
+void MidiController::endNote(SoundingNote& note, int location)
+{
+    // At one sample, the note-off of a note begun earlier goes before the note-ons there, so a new note of
+    // the same number is not cut off; a note that began at that sample ends after its own note-on.
+    const bool beganEarlier = note.startSample < blockStart + location;
+    const auto stamp = static_cast<double>(location);
 
     auto before = outgoingMessages.end();
+    while (before != outgoingMessages.begin())
+    {
+        const double previous = std::prev(before)->getTimeStamp();
 
-    if (endsEarlierNote)
-        before = std::find_if(outgoingMessages.begin(), outgoingMessages.end(),
-                              [&noteOff](const qvMidiMessage& message)
-                              {
-                                  return message.isNoteOn() && message.getNoteNumber() == noteOff.getNoteNumber()
-                                         && message.getTimeStamp() == noteOff.getTimeStamp();
-                              });
+        if (previous < stamp || (previous == stamp && !beganEarlier))
+            break;
+        --before;
+    }
 
-    queueOutgoing(noteOff, before);
+    outgoingMessages.splice(before, spareMessages, spareMessages.begin());
+    auto& noteOff = *std::prev(before);
+    noteOff = note.noteOff;
+    noteOff.setTimeStamp(stamp);
+
+    note.active = false;
+    --soundingCount;
 }
 
 void MidiController::checkNoteOffMessages()
 {
-    // Without a loop nothing will reach these times again.
+    // Without a loop nothing will play again to end the held notes.
     if (!hasLoop())
     {
-        queueAllNoteOffsAtStart();
+        endAllNotesAtStart();
         return;
     }
 
-    const int wrapLocation = getWrapLocation();
-
-    for (auto it = pendingNoteOffs.begin(); it != pendingNoteOffs.end();)
+    for (auto& sounding : soundingNotes)
     {
-        const auto pending = it++;
-        int location = getLocation(pending->noteOffBar);
-
-        // A note-off at or past the loop's end goes out where the loop wraps.
-        if (location < 0 && wrapLocation >= 0 && toLoopSamples(pending->noteOffBar) >= loopLength)
-            location = wrapLocation;
-
-        if (location < 0)
+        if (!sounding.active || sounding.held)
             continue;
 
-        pending->noteOff.setTimeStamp(location);
-        sendNoteOff(*pending);
-        sparePendingNoteOffs.splice(sparePendingNoteOffs.end(), pendingNoteOffs, pending);
+        const int location = endOffset(sounding);
+
+        if (location < numSamples)
+            endNote(sounding, location);
     }
 }
 
 void MidiController::applyMidiMessages(std::list<qvMidiMessage>& out)
 {
+    startScheduledNotes();
     checkNoteOffMessages();
     out.splice(out.end(), outgoingMessages);
 }
 
-void MidiController::queueAllNoteOffsAtStart()
+void MidiController::endAllNotesAtStart()
 {
-    for (auto& pending : pendingNoteOffs)
-    {
-        pending.noteOff.setTimeStamp(0.0);
-        queueOutgoing(pending.noteOff, outgoingMessages.end());
-    }
-    sparePendingNoteOffs.splice(sparePendingNoteOffs.end(), pendingNoteOffs);
-
-    for (auto& held : heldNoteOffs)
-        held.setTimeStamp(0.0);
-    outgoingMessages.splice(outgoingMessages.end(), heldNoteOffs);
+    for (auto& sounding : soundingNotes)
+        if (sounding.active)
+            endNote(sounding, 0);
     holdingNoteOffs = false;
 }
 
 void MidiController::releaseNoteOffs(std::list<qvMidiMessage>& out)
 {
-    queueAllNoteOffsAtStart();
+    endAllNotesAtStart();
     out.splice(out.end(), outgoingMessages);
 }
 

@@ -2,6 +2,7 @@
 
 #include "qvMidiMessage.h"
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -9,12 +10,19 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 // Maps the loop, timed in bars, onto the host's audio blocks: the windows a block covers, sample offsets,
-// queued and held note-offs, and the bar-line restart requested through "resetLoop".
+// the notes that are sounding and when they end, and the bar-line restart requested through "resetLoop".
 //
-// The record lists never allocate after construction: their nodes come from spare lists filled here and
-// are moved between lists with splice. Callers hand the nodes they receive back through recycle().
+// The notes a block's windows find are started in time order once the windows are done, so a held
+// (sustained) note ends at the next note-on in time. Note-offs are kept in samples on the controller's own
+// clock, so a note ends at its own time whatever the loop does meanwhile. A note number sounds at most
+// once: a new note-on of a sounding number first ends the sounding one, so every note-on gets exactly one
+// note-off, never before it.
+//
+// Nothing allocates after construction: records come from a spare list filled here and are moved between
+// lists with splice. Callers hand the records they receive back through recycle().
 class MidiController
 {
 public:
@@ -23,10 +31,12 @@ public:
         double bpm = 0.0;
         double ppqPosition = 0.0;
         double ppqPositionOfLastBarStart = 0.0;
+        int timeSigNumerator = 4; // the host's metre, which places its bar lines
+        int timeSigDenominator = 4;
     };
 
     // Records in flight at once, far above what a block can produce at sane tempos. When the spares run out,
-    // new notes are skipped whole; a note-off already queued always has a node kept for it.
+    // new notes are skipped whole; a sounding note always has a record kept for its note-off.
     static constexpr std::size_t maximumMessages = 4096;
 
     explicit MidiController(std::map<std::string, std::atomic<float>*>& parameterValues);
@@ -48,7 +58,7 @@ public:
     void checkNoteOffMessages();
     void applyMidiMessages(std::list<qvMidiMessage>& out);
 
-    // Sends every queued note-off, pending and held, at offset 0: the transport stopped.
+    // Sends the note-off of every sounding note at offset 0: the transport stopped.
     void releaseNoteOffs(std::list<qvMidiMessage>& out);
     void recycle(std::list<qvMidiMessage>& used);
 
@@ -56,25 +66,42 @@ public:
     double getLoopLength() const { return loopLength; }
     std::pair<double, double> getFirstWindow() const { return firstWindow; }
     std::pair<double, double> getSecondWindow() const { return secondWindow; }
-    std::size_t getNumQueuedNoteOffs() const { return pendingNoteOffs.size() + heldNoteOffs.size(); }
+    std::size_t getNumQueuedNoteOffs() const { return soundingCount; }
 
 private:
-    struct PendingNoteOff
+    static constexpr int numberOfNotes = 128;
+
+    struct ScheduledNote
+    {
+        double blockPosition; // exact, in samples from the block's start
+        int location;         // the sample offset it is written at
+        int order;            // evaluation order, for notes at the same time
+        qvMidiMessage noteOn;
+        qvMidiMessage noteOff;
+        double lengthSamples;
+        bool sustain;
+    };
+
+    struct SoundingNote
     {
         qvMidiMessage noteOff;
-        double noteOffBar = 0.0;
-        std::uint64_t noteOnBlock = 0;
-        int noteOnLocation = 0;
+        double endSample = 0.0;     // on the controller's clock, exact; unused while held
+        std::int64_t startSample = 0;
+        bool active = false;
+        bool held = false; // sustained: ends at the next note-on
     };
 
     bool hasLoop() const { return loopLength > 0.0; }
     double toLoopSamples(double bar) const { return bar * loopLength / loopBars; }
-    int toBlockOffset(double samplesIntoWindows) const;
-    int getWrapLocation() const;
+    bool findBlockPosition(double bar, double& blockPosition) const;
+    int toBlockOffset(double blockPosition) const;
     void setUpWindows(double length);
-    void queueOutgoing(const qvMidiMessage& message, std::list<qvMidiMessage>::iterator before);
-    void sendNoteOff(const PendingNoteOff& pending);
-    void queueAllNoteOffsAtStart();
+    void realignToBarLine(const playPositionInformation& position);
+    void startScheduledNotes();
+    void startNote(const ScheduledNote& note);
+    void endNote(SoundingNote& note, int location);
+    int endOffset(const SoundingNote& note) const;
+    void endAllNotesAtStart();
 
     double sampleRate = 0.0;
     int numSamples = 0;
@@ -87,15 +114,17 @@ private:
     double windowsOffset = 0.0; // block offset at which the current windows begin
     double windowsLength = 0.0;
     double samplesLeft = 0.0; // block samples from windowsOffset on
-    std::uint64_t blockCount = 0;
 
-    std::list<qvMidiMessage> outgoingMessages;
-    std::list<PendingNoteOff> pendingNoteOffs;
-    std::list<qvMidiMessage> heldNoteOffs;
+    std::int64_t blockStart = 0;  // the current block's first sample on the controller's clock
+    std::int64_t clockSample = 0; // where the next playing block starts
+
+    std::vector<ScheduledNote> scheduledNotes;
+    std::array<SoundingNote, numberOfNotes> soundingNotes{};
+    std::size_t soundingCount = 0;
     bool holdingNoteOffs = false;
 
+    std::list<qvMidiMessage> outgoingMessages;
     std::list<qvMidiMessage> spareMessages;
-    std::list<PendingNoteOff> sparePendingNoteOffs;
 
     std::atomic<float>* resetLoop;
 };

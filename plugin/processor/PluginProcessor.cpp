@@ -155,6 +155,12 @@ void QuorvinAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
         positionInfo.bpm = hostPosition->getBpm().orFallback(positionInfo.bpm);
         positionInfo.ppqPosition = hostPosition->getPpqPosition().orFallback(0.0);
         positionInfo.ppqPositionOfLastBarStart = hostPosition->getPpqPositionOfLastBarStart().orFallback(0.0);
+
+        if (const auto metre = hostPosition->getTimeSignature())
+        {
+            positionInfo.timeSigNumerator = metre->numerator;
+            positionInfo.timeSigDenominator = metre->denominator;
+        }
     }
 
     if (positionInfo.isPlaying)
@@ -162,6 +168,8 @@ void QuorvinAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
         position.bpm = positionInfo.bpm;
         position.ppqPosition = positionInfo.ppqPosition;
         position.ppqPositionOfLastBarStart = positionInfo.ppqPositionOfLastBarStart;
+        position.timeSigNumerator = positionInfo.timeSigNumerator;
+        position.timeSigDenominator = positionInfo.timeSigDenominator;
         sequencer->generateMidi(messages, position, buffer.getNumSamples());
     }
     else

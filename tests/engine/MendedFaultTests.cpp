@@ -212,7 +212,7 @@ TEST(MendedFaults, AnyRawValuesGiveFiniteTimesAndBalancedNotes)
     player.stop();
     NoteTracker tracker;
     tracker.apply(player.events);
-    EXPECT_TRUE(tracker.problems.empty()) << tracker.problems.front();
+    EXPECT_TRUE(tracker.problems.empty()) << tracker.firstProblem();
     EXPECT_EQ(tracker.soundingNotes(), 0) << "no note outlives the stop";
     EXPECT_GT(player.noteOns().size(), 100u) << "the garbage still plays";
 }

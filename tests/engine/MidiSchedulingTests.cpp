@@ -109,7 +109,8 @@ TEST(MidiScheduling, ResetLoopRealignsToTheNextBarLine)
         double beatsIntoBar;
         int firstNoteOffset; // -1: the request waits
     };
-    const Case cases[] = {{3.99, 240}, {3.5, -1}, {0.0, -1}};
+    // A block that starts on the bar line restarts the loop at once.
+    const Case cases[] = {{3.99, 240}, {3.5, -1}, {0.0, 0}};
 
     for (const auto& c : cases)
     {
@@ -130,29 +131,44 @@ TEST(MidiScheduling, ResetLoopRealignsToTheNextBarLine)
         else
         {
             ASSERT_EQ(ons.size(), 1u) << c.beatsIntoBar;
-            EXPECT_EQ(ons[0].offset, c.firstNoteOffset);
+            EXPECT_EQ(ons[0].offset, c.firstNoteOffset) << c.beatsIntoBar;
             EXPECT_EQ(player.parameters.get(Ids::resetLoop), 0.0f);
         }
     }
 }
 
-TEST(MidiScheduling, SustainedNoteEndsAtTheNextNoteOn)
+TEST(MidiScheduling, SustainedNoteEndsAtTheNextNoteOnInTime)
 {
-    // Beat 1 sustained (note 40), beat 2 the next note-on: its note-on comes first, then beat 1's note-off.
+    // Beat 1 sustained (note 40) ends where the next note-on starts, just before it.
     ControllerFixture f;
     f.startBlock(48000);
     f.addNote(40, 0.0, 0.125, true);
     f.addNote(43, 0.25, 0.375);
     EXPECT_EQ(f.finishBlock(), (std::vector<std::tuple<int, bool, int>>{
-                                   {0, true, 40}, {24000, true, 43}, {24000, false, 40}, {36000, false, 43}}));
+                                   {0, true, 40}, {24000, false, 40}, {24000, true, 43}, {36000, false, 43}}));
 
-    // The same note number: the held note sounds on under the new note-on.
+    // The same note number is ended and struck again.
     ControllerFixture same;
     same.startBlock(48000);
     same.addNote(40, 0.0, 0.125, true);
     same.addNote(40, 0.25, 0.375);
-    EXPECT_EQ(same.finishBlock(),
-              (std::vector<std::tuple<int, bool, int>>{{0, true, 40}, {24000, true, 40}, {36000, false, 40}}));
+    EXPECT_EQ(same.finishBlock(), (std::vector<std::tuple<int, bool, int>>{
+                                      {0, true, 40}, {24000, false, 40}, {24000, true, 40}, {36000, false, 40}}));
+
+    // Notes handed over out of time order (modules are evaluated in slot order): the held note still ends at
+    // the earliest of them, never before its own note-on.
+    ControllerFixture unordered;
+    unordered.startBlock(48000);
+    unordered.addNote(45, 0.375, 0.4);
+    unordered.addNote(40, 0.125, 0.2, true);
+    unordered.addNote(43, 0.25, 0.3);
+    EXPECT_EQ(unordered.finishBlock(),
+              (std::vector<std::tuple<int, bool, int>>{{12000, true, 40},
+                                                       {24000, false, 40},
+                                                       {24000, true, 43},
+                                                       {28800, false, 43},
+                                                       {36000, true, 45},
+                                                       {38400, false, 45}}));
 }
 
 TEST(MidiScheduling, NoteOffOfAnEarlierNoteGoesBeforeTheNoteOnItMeets)

@@ -22,6 +22,41 @@ std::unique_ptr<PluginHost> loadQuorvin(double sampleRate = 48000.0, int maximum
     return host;
 }
 
+// The plug-in's VST3 component, as the host talks to it.
+Steinberg::Vst::IComponent* componentOf(PluginHost& host)
+{
+    struct ComponentOf : juce::ExtensionsVisitor
+    {
+        Steinberg::Vst::IComponent* component = nullptr;
+        void visitVST3Client(const VST3Client& client) override { component = client.getIComponentPtr(); }
+    } visitor;
+    host.plugin().getExtensions(visitor);
+    return visitor.component;
+}
+
+// The component's own state inside the state blob that JUCE's hosting keeps for a project.
+juce::MemoryBlock componentStateOf(juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock blob;
+    plugin.getStateInformation(blob);
+    juce::MemoryBlock state;
+    if (const auto xml = juce::AudioProcessor::getXmlFromBinary(blob.getData(), static_cast<int>(blob.getSize())))
+        if (const auto* component = xml->getChildByName("IComponent"))
+            state.fromBase64Encoding(component->getAllSubText());
+    return state;
+}
+
+// Restores a component state the way a project reload does: the component reads it, then the controller
+// takes its values from the component.
+void restoreComponentState(juce::AudioPluginInstance& plugin, const juce::MemoryBlock& state)
+{
+    juce::XmlElement xml{"VST3PluginState"};
+    xml.createNewChildElement("IComponent")->addTextElement(state.toBase64Encoding());
+    juce::MemoryBlock blob;
+    juce::AudioProcessor::copyXmlToBinary(xml, blob);
+    plugin.setStateInformation(blob.getData(), static_cast<int>(blob.getSize()));
+}
+
 // The VST3 client publishes each parameter under a hash of its ID, with the top bit cleared.
 juce::String vst3IdOf(const std::string& id)
 {
@@ -45,13 +80,7 @@ TEST(HostedPlugin, LoadsAsAMidiEffectWithoutBuses)
     EXPECT_EQ(report.outputBuses, 0);
 
     // One program, published as a program list, whose program carries a name.
-    struct ComponentOf : juce::ExtensionsVisitor
-    {
-        Steinberg::Vst::IComponent* component = nullptr;
-        void visitVST3Client(const VST3Client& client) override { component = client.getIComponentPtr(); }
-    } visitor;
-    host->plugin().getExtensions(visitor);
-    auto* component = visitor.component;
+    auto* component = componentOf(*host);
     ASSERT_NE(component, nullptr);
     Steinberg::Vst::IUnitInfo* units = nullptr;
     ASSERT_EQ(component->queryInterface(Steinberg::Vst::IUnitInfo::iid, reinterpret_cast<void**>(&units)),
@@ -302,4 +331,59 @@ TEST(HostedPlugin, EditorOpensAtItsSizeAndClosesRepeatedly)
         editor.reset();
         window.removeFromDesktop();
     }
+}
+
+// The client's own trailer ends a component state: the private data's size in 8 bytes, then its identifier.
+// A state whose size field no longer fits the state is refused whole, without reading past it; a size
+// that still fits leaves the pattern either untouched or loaded intact.
+TEST(HostedPlugin, CorruptPrivateDataSizeInAComponentStateIsRefused)
+{
+    auto host = loadQuorvin();
+    ASSERT_NE(host, nullptr);
+    auto& plugin = host->plugin();
+    auto* numberOfBeats = plugin.getParameters()[5];
+    numberOfBeats->setValue(0.5f);
+    const auto saved = componentStateOf(plugin);
+
+    const juce::String identifier{"JUCEPrivateData"};
+    const auto identifierLength = static_cast<std::size_t>(identifier.length());
+    ASSERT_GT(saved.getSize(), identifierLength + 8);
+    const auto* bytes = static_cast<const char*>(saved.getData());
+    ASSERT_EQ(juce::String(bytes + saved.getSize() - identifierLength, identifierLength), identifier);
+    const auto sizeField = saved.getSize() - identifierLength - 8;
+
+    struct Case
+    {
+        juce::MemoryBlock state;
+        bool fits; // the corrupt size still lies within the state
+    };
+    std::vector<Case> cases;
+    for (const int bit : {3, 12, 31, 40, 63})
+    {
+        auto state = saved;
+        static_cast<unsigned char*>(state.getData())[sizeField + static_cast<std::size_t>(bit / 8)] ^=
+            static_cast<unsigned char>(1u << (bit % 8));
+        cases.push_back({state, bit < 16});
+    }
+    juce::MemoryBlock fixture; // saved by an earlier build, bit 40 flipped
+    ASSERT_TRUE(juce::File{QUORVIN_FIXTURES_DIR}.getChildFile("corrupt-private-size.vst3state").loadFileAsData(fixture));
+    cases.push_back({fixture, false});
+
+    for (std::size_t i = 0; i < cases.size(); ++i)
+    {
+        numberOfBeats->setValue(0.25f);
+        restoreComponentState(plugin, cases[i].state);
+        const auto value = numberOfBeats->getValue();
+        if (cases[i].fits)
+            EXPECT_TRUE(value == 0.25f || std::abs(value - 0.5f) < 1.0e-6f) << "state " << i << ": " << value;
+        else
+            EXPECT_EQ(value, 0.25f) << "state " << i << " changed the pattern";
+    }
+
+    // The instance still works: the saved state loads, and the loop plays.
+    restoreComponentState(plugin, saved);
+    EXPECT_NEAR(numberOfBeats->getValue(), 0.5f, 1.0e-6f);
+    host->transport().playing = true;
+    host->play(48000, {512});
+    EXPECT_FALSE(notesOf(host->events(), true).empty());
 }

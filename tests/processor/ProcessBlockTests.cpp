@@ -123,3 +123,41 @@ TEST(ProcessBlock, EditsToRawValuesAreHeardInTheNextBlock)
     EXPECT_EQ(ons[1].message.getNoteNumber(), 48);
     EXPECT_EQ(ons[2].sample, 72000);
 }
+
+// A restart lands on the host's next bar line in the host's metre; the loop's own bars stay four quarters.
+TEST(ProcessBlock, RestartLandsOnTheHostsBarLineInEveryMetre)
+{
+    namespace Ids = ParameterIds;
+
+    struct Case
+    {
+        int numerator;
+        int denominator;
+        int blockSize;
+        juce::int64 barLine; // the first after the request, at 120 BPM and 48 kHz
+    };
+    const Case cases[] = {
+        {4, 4, 500, 96000},  // on a block's edge
+        {4, 4, 512, 96000},  // inside a block
+        {3, 4, 512, 72000},  {6, 8, 512, 72000}, {7, 8, 512, 84000}, {5, 4, 512, 120000},
+    };
+
+    for (const auto& c : cases)
+    {
+        ProcessorHarness host;
+        host.playHead.timeSigNumerator = c.numerator;
+        host.playHead.timeSigDenominator = c.denominator;
+        host.setRaw(Ids::beat(Ids::semitone, 0, 1), 1.0f); // the loop opens with note 37
+        host.processUntil(50000, c.blockSize);
+        host.setRaw(Ids::resetLoop, 1.0f);
+        host.processUntil(c.barLine + 1000, c.blockSize);
+
+        std::vector<juce::int64> loopStarts;
+        for (const auto& event : host.notes(true))
+            if (event.message.getNoteNumber() == 37)
+                loopStarts.push_back(event.sample);
+
+        EXPECT_EQ(loopStarts, (std::vector<juce::int64>{0, c.barLine})) << c.numerator << "/" << c.denominator;
+        EXPECT_EQ(host.processor.getValueTreeState().getRawParameterValue(Ids::resetLoop)->load(), 0.0f);
+    }
+}

@@ -3,6 +3,7 @@
 #include "RawParameters.h"
 #include "Sequencer.h"
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -38,6 +39,9 @@ public:
     double bpm;
     double ppqPosition = 0.0;       // host position at the next block
     double ppqOfLastBarStart = 0.0; // host bar start reported with the next block
+    int timeSigNumerator = 4;
+    int timeSigDenominator = 4;
+    bool followsHostTimeline = false; // positions and bar starts from the played samples, in the host's metre
     std::int64_t playedSamples = 0;
     std::vector<PlayedEvent> events;
 
@@ -49,7 +53,15 @@ public:
         if (beforeBlock)
             beforeBlock(playedSamples);
 
-        MidiController::playPositionInformation position{bpm, ppqPosition, ppqOfLastBarStart};
+        if (followsHostTimeline)
+        {
+            const double quartersPerBar = timeSigNumerator * 4.0 / timeSigDenominator;
+            ppqPosition = static_cast<double>(playedSamples) * bpm / (60.0 * sampleRate);
+            ppqOfLastBarStart = std::floor(ppqPosition / quartersPerBar) * quartersPerBar;
+        }
+
+        MidiController::playPositionInformation position{bpm, ppqPosition, ppqOfLastBarStart, timeSigNumerator,
+                                                         timeSigDenominator};
         std::list<qvMidiMessage> messages;
         sequencer.generateMidi(messages, position, numSamples);
         record(messages);

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-// Plays recorded events into a model synth: a note-on starts or retriggers its note, a note-off ends it.
+// Plays recorded events into a model synth and checks them as a musician would: every note-on is ended by
+// exactly one note-off, which never comes before it.
 struct NoteTracker
 {
     std::array<bool, 128> sounding{};
@@ -16,12 +17,21 @@ struct NoteTracker
     {
         for (const auto& event : events)
         {
+            const auto at = " at " + std::to_string(event.sample) + " (note " + std::to_string(event.note) + ")";
+
             if (event.note < 0 || event.note > 127 || event.velocity > 127)
             {
-                problems.push_back("data byte out of range at " + std::to_string(event.sample));
+                problems.push_back("data byte out of range" + at);
                 continue;
             }
-            sounding[static_cast<std::size_t>(event.note)] = event.noteOn;
+
+            auto& note = sounding[static_cast<std::size_t>(event.note)];
+
+            if (event.noteOn && note)
+                problems.push_back("note-on of a note still sounding" + at);
+            else if (!event.noteOn && !note)
+                problems.push_back("note-off of a note not sounding" + at);
+            note = event.noteOn;
         }
     }
 
@@ -32,4 +42,6 @@ struct NoteTracker
             total += note ? 1 : 0;
         return total;
     }
+
+    std::string firstProblem() const { return problems.empty() ? std::string() : problems.front(); }
 };

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-// A host transport in four-four time at a fixed tempo. The caller advances it after every block; it moves
-// only while playing.
+// A host transport at a fixed tempo and metre (four-four unless set). The caller advances it after every
+// block; it moves only while playing.
 class SimulatedTransport : public juce::AudioPlayHead
 {
 public:
@@ -13,6 +13,8 @@ public:
     double sampleRate = 48000.0;
     bool playing = true;
     double startPpq = 0.0;          // host position at timeline sample 0
+    int timeSigNumerator = 4;
+    int timeSigDenominator = 4;
     juce::int64 samplePosition = 0; // on the host's timeline
 
     double ppqPosition() const { return startPpq + static_cast<double>(samplePosition) / sampleRate * bpm / 60.0; }
@@ -26,9 +28,10 @@ public:
         info.setTimeInSamples(samplePosition);
         info.setTimeInSeconds(static_cast<double>(samplePosition) / sampleRate);
         info.setPpqPosition(ppq);
-        info.setPpqPositionOfLastBarStart(std::floor(ppq / 4.0) * 4.0);
-        info.setBarCount(static_cast<juce::int64>(std::floor(ppq / 4.0)));
-        info.setTimeSignature(TimeSignature{4, 4});
+        const double quartersPerBar = timeSigNumerator * 4.0 / timeSigDenominator;
+        info.setPpqPositionOfLastBarStart(std::floor(ppq / quartersPerBar) * quartersPerBar);
+        info.setBarCount(static_cast<juce::int64>(std::floor(ppq / quartersPerBar)));
+        info.setTimeSignature(TimeSignature{timeSigNumerator, timeSigDenominator});
         return info;
     }
 
