@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 packages=(
     build-essential cmake ninja-build ccache pkg-config git
     juce-modules-source juce-tools
-    libgtest-dev libbenchmark-dev
+    libgtest-dev libbenchmark-dev libgmp-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
     libfreetype-dev libfontconfig1-dev libasound2-dev libgl-dev
     xvfb xauth

@@ -1,0 +1,225 @@
+#include "EnginePlayer.h"
+#include "ExactLoopModel.h"
+#include "NoteTracker.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+
+namespace Ids = ParameterIds;
+
+namespace
+{
+using Model = ExactLoopModel;
+
+// Cases and seed can be raised from the environment for a longer run.
+std::uint64_t environmentNumber(const char* name, std::uint64_t fallback)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::strtoull(value, nullptr, 10) : fallback;
+}
+
+struct RandomCase
+{
+    Model::Pattern pattern;
+    Model::Transport transport;
+};
+
+class CaseMaker
+{
+public:
+    explicit CaseMaker(std::uint64_t seed) : random(seed) {}
+
+    RandomCase make()
+    {
+        RandomCase c;
+        makePattern(c.pattern);
+        makeTransport(c.transport, c.pattern);
+        return c;
+    }
+
+private:
+    int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
+    bool chance(double p) { return std::bernoulli_distribution(p)(random); }
+    float anyOf(std::initializer_list<float> values)
+    {
+        return values.begin()[between(0, static_cast<int>(values.size()) - 1)];
+    }
+
+    void makePattern(Model::Pattern& p)
+    {
+        p.baseNote = between(30, 80);
+        p.barOffset = chance(0.7) ? 0.0f : static_cast<float>(between(1, 12)) / 8.0f;
+
+        for (int s = 0; s < 32; ++s)
+            p.readOrder[static_cast<std::size_t>(s)] = static_cast<float>(s);
+        std::shuffle(p.readOrder.begin(), p.readOrder.end(), random);
+        if (chance(0.15)) // one module named twice
+            p.readOrder[static_cast<std::size_t>(between(0, 31))] = p.readOrder[static_cast<std::size_t>(between(0, 31))];
+
+        const int count = between(1, 4);
+        for (int i = 0; i < count; ++i)
+        {
+            auto& m = p.modules[static_cast<std::size_t>(between(0, 31))];
+            m.on = true;
+            m.bars = chance(0.8) ? static_cast<float>(between(1, 4)) : anyOf({1.5f, 2.25f, 3.75f, 8.0f});
+            m.steps = static_cast<float>(chance(0.5) ? between(1, 8) : between(1, 32));
+            m.selection = chance(0.8) ? static_cast<float>(between(1, static_cast<int>(m.steps)))
+                                      : static_cast<float>(between(1, 32)) + anyOf({0.0f, 0.25f, 0.5f, 0.75f});
+            m.selection = std::min(m.selection, 32.0f);
+
+            for (auto& b : m.beats)
+            {
+                b.on = chance(0.8);
+                b.velocity = static_cast<float>(between(10, 127)) / 127.0f;
+                b.noteLength = chance(0.5) ? anyOf({0.0f, 0.25f, 0.5f, 0.999f, 1.0f})
+                                           : std::uniform_real_distribution<float>(0.0f, 1.0f)(random);
+                b.semitone = chance(0.5) ? 0 : between(-5, 5);
+                b.octave = chance(0.7) ? 0 : between(-1, 1);
+                b.sustain = chance(0.12);
+            }
+        }
+    }
+
+    void makeTransport(Model::Transport& t, const Model::Pattern&)
+    {
+        t.sampleRate = anyOf({44100.0f, 48000.0f, 96000.0f});
+        t.bpm = chance(0.5) ? between(40, 300) : between(160, 1200) / 4.0;
+        static constexpr int metres[][2] = {{4, 4}, {3, 4}, {6, 8}, {7, 8}, {5, 4}};
+        const auto& metre = metres[between(0, 4)];
+        t.timeSigNumerator = metre[0];
+        t.timeSigDenominator = metre[1];
+
+        std::vector<int> sizes;
+        for (int i = between(1, 4); i > 0; --i)
+            sizes.push_back(chance(0.3) ? between(1, 64) : chance(0.5) ? between(65, 1024) : between(1025, 4096));
+
+        // Several loop passes or about 20 s, whichever is shorter, in at most 6000 blocks.
+        const double samplesPerBar = 240.0 * t.sampleRate / t.bpm;
+        const auto wanted = static_cast<std::int64_t>(std::min(20.0 * t.sampleRate, 12.0 * samplesPerBar));
+        std::int64_t played = 0;
+        for (std::size_t i = 0; played < wanted && t.blockSizes.size() < 6000; ++i)
+        {
+            t.blockSizes.push_back(sizes[i % sizes.size()]);
+            played += t.blockSizes.back();
+        }
+
+        if (chance(0.35))
+            t.restartRequestBlock = between(0, static_cast<int>(t.blockSizes.size()) - 1);
+    }
+
+    std::mt19937_64 random;
+};
+
+void writeInto(RawParameters& raw, const Model::Pattern& p)
+{
+    raw.set(Ids::midiNoteNumber, static_cast<float>(p.baseNote));
+    raw.set(Ids::barOffset, p.barOffset);
+
+    for (int r = 0; r < 32; ++r)
+    {
+        const auto& m = p.modules[static_cast<std::size_t>(r)];
+        raw.setModule(Ids::moduleTurnedOn, r, m.on ? 1.0f : 0.0f);
+        raw.setModule(Ids::numberOfBars, r, m.bars);
+        raw.setModule(Ids::numberOfBeats, r, m.steps);
+        raw.setModule(Ids::selectionOfBeats, r, m.selection);
+        raw.setModule(Ids::moduleReadOrder, r, p.readOrder[static_cast<std::size_t>(r)]);
+
+        for (int b = 1; b <= 32; ++b)
+        {
+            const auto& beat = m.beats[static_cast<std::size_t>(b - 1)];
+            raw.setBeat(Ids::beatOnOff, r, b, beat.on ? 1.0f : 0.0f);
+            raw.setBeat(Ids::velocity, r, b, beat.velocity);
+            raw.setBeat(Ids::noteLength, r, b, beat.noteLength);
+            raw.setBeat(Ids::semitone, r, b, static_cast<float>(beat.semitone));
+            raw.setBeat(Ids::octave, r, b, static_cast<float>(beat.octave));
+            raw.setBeat(Ids::sustain, r, b, beat.sustain ? 1.0f : 0.0f);
+        }
+    }
+}
+
+std::vector<PlayedEvent> playThroughTheEngine(const RandomCase& c)
+{
+    EnginePlayer player(c.transport.sampleRate, c.transport.bpm);
+    writeInto(player.parameters, c.pattern);
+    player.followsHostTimeline = true;
+    player.timeSigNumerator = c.transport.timeSigNumerator;
+    player.timeSigDenominator = c.transport.timeSigDenominator;
+
+    for (std::size_t k = 0; k < c.transport.blockSizes.size(); ++k)
+    {
+        if (c.transport.restartRequestBlock && k == static_cast<std::size_t>(*c.transport.restartRequestBlock))
+            player.parameters.set(Ids::resetLoop, 1.0f);
+        player.playBlock(c.transport.blockSizes[k]);
+    }
+    player.stop();
+    return player.events;
+}
+
+// The first difference between the engine's events and the model's, note number by note number.
+std::string firstDifference(const std::vector<PlayedEvent>& played, const std::vector<Model::Event>& expected)
+{
+    std::map<int, std::vector<const PlayedEvent*>> playedByNote;
+    std::map<int, std::vector<const Model::Event*>> expectedByNote;
+    for (const auto& e : played)
+        playedByNote[e.note].push_back(&e);
+    for (const auto& e : expected)
+        expectedByNote[e.note].push_back(&e);
+
+    for (int note = 0; note < 128; ++note)
+    {
+        const auto& a = playedByNote[note];
+        const auto& b = expectedByNote[note];
+        for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i)
+        {
+            const auto describe = [](bool on, std::int64_t sample)
+            { return std::string(on ? "on" : "off") + " at " + std::to_string(sample); };
+
+            if (i >= a.size())
+                return "note " + std::to_string(note) + " event " + std::to_string(i) + ": missing, expected "
+                       + describe(b[i]->noteOn, b[i]->sample);
+            if (i >= b.size())
+                return "note " + std::to_string(note) + " event " + std::to_string(i) + ": "
+                       + describe(a[i]->noteOn, a[i]->sample) + " is extra";
+            if (a[i]->noteOn != b[i]->noteOn || (a[i]->sample != b[i]->sample && a[i]->sample != b[i]->otherSample))
+                return "note " + std::to_string(note) + " event " + std::to_string(i) + ": "
+                       + describe(a[i]->noteOn, a[i]->sample) + ", expected " + describe(b[i]->noteOn, b[i]->sample);
+        }
+    }
+    return {};
+}
+} // namespace
+
+// Random patterns, tempos, rates, metres, block sizes and restarts, each played through the engine and
+// compared event by event with the exact model. QUORVIN_EXACT_CASES and QUORVIN_EXACT_SEED run more or
+// other cases.
+TEST(ExactTiming, RandomPatternsMatchTheExactModel)
+{
+    const auto seed = environmentNumber("QUORVIN_EXACT_SEED", 20261214);
+    const auto cases = environmentNumber("QUORVIN_EXACT_CASES", 400);
+    std::size_t notesCompared = 0;
+    int failures = 0;
+
+    for (std::uint64_t i = 0; i < cases && failures < 3; ++i)
+    {
+        CaseMaker maker(seed + i);
+        const auto c = maker.make();
+        const auto played = playThroughTheEngine(c);
+        const auto expected = Model::play(c.pattern, c.transport);
+
+        NoteTracker tracker;
+        tracker.apply(played);
+        const auto difference = firstDifference(played, expected);
+
+        if (!difference.empty() || !tracker.problems.empty() || tracker.soundingNotes() != 0)
+        {
+            ++failures;
+            ADD_FAILURE() << "case " << seed + i << ": " << (difference.empty() ? tracker.firstProblem() : difference)
+                          << "\n" << Model::describe(c.pattern, c.transport);
+        }
+        notesCompared += expected.size();
+    }
+
+    EXPECT_GT(notesCompared, cases * 10) << "the cases play notes";
+}
