@@ -292,6 +292,8 @@ void MidiController::checkNoteOffMessages()
 
     for (auto& sounding : soundingNotes)
     {
+        if (soundingCount == 0)
+            break;
         if (!sounding.active || sounding.held)
             continue;
 
