@@ -16,6 +16,13 @@ constexpr double minimumLoopSamples = 1.0;
 // block's edge to count as on it.
 constexpr double barLineTolerance = 1.0e-6;
 
+// How far, in seconds, the host's position may stray from where the previous block ended before it counts
+// as a jump: far above what a tempo ramp moves it within a block, far below any relocation.
+constexpr double jumpToleranceSeconds = 0.001;
+
+// Returned for a bar line that the block does not reach.
+constexpr double noBarLine = -1.0;
+
 double wrapInto(double position, double length)
 {
     return position - std::floor(position / length) * length;
@@ -51,9 +58,20 @@ void MidiController::initialise(double newSampleRate, int)
 {
     sampleRate = newSampleRate;
     loopPosition = 0.0;
+    positionSamplesPerBar = 0.0;
     loopBars = 0.0;
     loopLength = 0.0;
     secondWindow = {-1.0, -1.0};
+    expectingPosition = false;
+}
+
+void MidiController::setFollowsHost(bool shouldFollowHost)
+{
+    if (followsHost == shouldFollowHost)
+        return;
+
+    followsHost = shouldFollowHost;
+    expectingPosition = false;
 }
 
 void MidiController::calculateBufferSamples(playPositionInformation& position, double newLoopBars, int n)
@@ -73,21 +91,40 @@ void MidiController::calculateBufferSamples(playPositionInformation& position, d
     {
         loopLength = 0.0;
         loopPosition = 0.0;
+        positionSamplesPerBar = 0.0;
         firstWindow = secondWindow = {-1.0, -1.0};
         return;
     }
 
-    // The loop may have become shorter than the position reached so far.
-    if (loopPosition > loopLength)
-        loopPosition = wrapInto(loopPosition, loopLength);
+    // A new tempo keeps the loop's position in bars: the samples reached so far are rescaled.
+    const double samplesPerBar = 60.0 * sampleRate / barsPerMinute;
+    if (positionSamplesPerBar > 0.0 && samplesPerBar != positionSamplesPerBar)
+        loopPosition *= samplesPerBar / positionSamplesPerBar;
+    positionSamplesPerBar = samplesPerBar;
 
-    if (resetLoop->load() != 0.0f)
-        realignToBarLine(position);
+    if (followsHost)
+    {
+        if (!placeOnHostTimeline(position))
+        {
+            firstWindow = secondWindow = {-1.0, -1.0};
+            windowsLength = samplesLeft;
+            return;
+        }
+    }
+    else
+    {
+        // The loop may have become shorter than the position reached so far.
+        if (loopPosition > loopLength)
+            loopPosition = wrapInto(loopPosition, loopLength);
+
+        if (resetLoop->load() != 0.0f)
+            realignToBarLine(position);
+    }
 
     setUpWindows(std::min(samplesLeft, loopLength));
 }
 
-void MidiController::realignToBarLine(const playPositionInformation& position)
+double MidiController::samplesToHostBarLine(const playPositionInformation& position) const
 {
     // Decided in samples: quarter-note sums land a hair off the bar line that falls on a block's end.
     const double samplesPerQuarter = 60.0 * sampleRate / position.bpm;
@@ -96,17 +133,92 @@ void MidiController::realignToBarLine(const playPositionInformation& position)
         (position.ppqPosition - position.ppqPositionOfLastBarStart) * samplesPerQuarter, samplesPerHostBar);
 
     if (!std::isfinite(samplesIntoBar))
-        return;
+        return noBarLine;
 
     const double samplesToBarLine = samplesIntoBar < barLineTolerance ? 0.0 : samplesPerHostBar - samplesIntoBar;
+    return samplesToBarLine <= numSamples + barLineTolerance ? samplesToBarLine : noBarLine;
+}
 
-    if (samplesToBarLine > numSamples + barLineTolerance)
+void MidiController::realignToBarLine(const playPositionInformation& position)
+{
+    const double samplesToBarLine = samplesToHostBarLine(position);
+
+    if (samplesToBarLine == noBarLine)
         return;
 
     // The loop's end, and so its next start, now falls on the bar line, even when that is more than a
     // loop away.
     loopPosition = wrapInto(loopLength - samplesToBarLine, loopLength);
     resetLoop->store(0.0f);
+}
+
+bool MidiController::placeOnHostTimeline(const playPositionInformation& position)
+{
+    const double samplesPerQuarter = 60.0 * sampleRate / position.bpm;
+    const double tolerance = jumpToleranceSeconds * sampleRate;
+
+    // A relocation, a cycle jump or a scrub: whatever sounds ends here, and playing goes on from the new
+    // position.
+    const bool continues =
+        expectingPosition && std::abs(position.ppqPosition - expectedPpq) * samplesPerQuarter <= tolerance;
+
+    if (expectingPosition && !continues)
+        endAllNotesAtStart();
+
+    expectedPpq = position.ppqPosition + numSamples / samplesPerQuarter;
+    expectingPosition = true;
+
+    if (resetLoop->load() != 0.0f)
+    {
+        const double samplesToBarLine = samplesToHostBarLine(position);
+
+        if (samplesToBarLine != noBarLine)
+        {
+            anchorBars = (position.ppqPosition + samplesToBarLine / samplesPerQuarter) / 4.0;
+            resetLoop->store(0.0f);
+        }
+    }
+
+    // Nothing plays before the host's time zero; a block that straddles it starts its windows there.
+    double hostBars = position.ppqPosition / 4.0;
+
+    if (hostBars < 0.0)
+    {
+        const double samplesToZero = -position.ppqPosition * samplesPerQuarter;
+
+        if (!(samplesToZero < numSamples - barLineTolerance))
+        {
+            loopPosition = toLoopSamples(wrapInto(-anchorBars, loopBars));
+            return false;
+        }
+
+        windowsOffset = samplesToZero;
+        hostBars = 0.0;
+    }
+
+    const double hostPosition = toLoopSamples(wrapInto(hostBars - anchorBars, loopBars));
+
+    // Blocks that follow on pick up exactly where the last one's windows ended, so that the host's rounding
+    // neither plays a note twice nor skips one; notes keep the host's times.
+    double drift = hostPosition - loopPosition;
+    if (drift > loopLength / 2.0)
+        drift -= loopLength;
+    else if (drift < -loopLength / 2.0)
+        drift += loopLength;
+
+    if (continues && std::abs(drift) <= tolerance)
+    {
+        windowsOffset -= drift;
+    }
+    else
+    {
+        // A fresh start takes in a note that the rounding of bars to samples puts a hair before it.
+        loopPosition = wrapInto(hostPosition - barLineTolerance, loopLength);
+        windowsOffset -= barLineTolerance;
+    }
+
+    samplesLeft = numSamples - windowsOffset;
+    return true;
 }
 
 void MidiController::setUpWindows(double length)

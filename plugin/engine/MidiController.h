@@ -43,6 +43,11 @@ public:
 
     void initialise(double sampleRate, int samplesPerBlock);
 
+    // Free: the loop runs on the controller's own clock from the first playing block. Following the host
+    // (Sync): the loop's position is the host's, in bars from its time zero (or from the bar line a restart
+    // chose), and nothing plays before that zero.
+    void setFollowsHost(bool shouldFollowHost);
+
     // Sets up the first windows of a playing block. Blocks longer than the loop are covered by further
     // windows, one loop length at a time, each reached with nextWindows().
     void calculateBufferSamples(playPositionInformation& position, double loopBars, int numSamples);
@@ -96,7 +101,9 @@ private:
     bool findBlockPosition(double bar, double& blockPosition) const;
     int toBlockOffset(double blockPosition) const;
     void setUpWindows(double length);
+    double samplesToHostBarLine(const playPositionInformation& position) const;
     void realignToBarLine(const playPositionInformation& position);
+    bool placeOnHostTimeline(const playPositionInformation& position);
     void startScheduledNotes();
     void startNote(const ScheduledNote& note);
     void endNote(SoundingNote& note, int location);
@@ -106,6 +113,7 @@ private:
     double sampleRate = 0.0;
     int numSamples = 0;
     double loopPosition = 0.0;
+    double positionSamplesPerBar = 0.0; // the tempo at which loopPosition was reached
     double loopBars = 0.0;
     double loopLength = 0.0;
     std::pair<double, double> firstWindow{-1.0, -1.0};
@@ -114,6 +122,11 @@ private:
     double windowsOffset = 0.0; // block offset at which the current windows begin
     double windowsLength = 0.0;
     double samplesLeft = 0.0; // block samples from windowsOffset on
+
+    bool followsHost = false;
+    double anchorBars = 0.0;       // the host's bars at which the followed loop starts
+    double expectedPpq = 0.0;      // where the host should be at the next block, unless it jumps
+    bool expectingPosition = false;
 
     std::int64_t blockStart = 0;  // the current block's first sample on the controller's clock
     std::int64_t clockSample = 0; // where the next playing block starts

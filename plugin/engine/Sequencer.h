@@ -18,6 +18,9 @@ public:
     explicit Sequencer(std::map<std::string, std::atomic<float>*>& parameterValues);
 
     void initialise(double sampleRate, int samplesPerBlock);
+
+    // Free (false) runs the loop on the engine's own clock; Sync (true) follows the host's position.
+    void setFollowsHost(bool shouldFollowHost) { midiController->setFollowsHost(shouldFollowHost); }
     void generateMidi(std::list<qvMidiMessage>& out, MidiController::playPositionInformation& position,
                       int numSamples);
 

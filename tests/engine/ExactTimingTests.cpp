@@ -105,6 +105,9 @@ private:
             played += t.blockSizes.back();
         }
 
+        t.followsHost = chance(0.5);
+        t.startPpq = chance(0.3) ? 0.0 : between(-64, 256) / 16.0;
+
         if (chance(0.35))
             t.restartRequestBlock = between(0, static_cast<int>(t.blockSizes.size()) - 1);
     }
@@ -144,6 +147,8 @@ std::vector<PlayedEvent> playThroughTheEngine(const RandomCase& c)
     EnginePlayer player(c.transport.sampleRate, c.transport.bpm);
     writeInto(player.parameters, c.pattern);
     player.followsHostTimeline = true;
+    player.setHostPosition(c.transport.startPpq);
+    player.sequencer.setFollowsHost(c.transport.followsHost);
     player.timeSigNumerator = c.transport.timeSigNumerator;
     player.timeSigDenominator = c.transport.timeSigDenominator;
 
@@ -191,8 +196,8 @@ std::string firstDifference(const std::vector<PlayedEvent>& played, const std::v
 }
 } // namespace
 
-// Random patterns, tempos, rates, metres, block sizes and restarts, each played through the engine and
-// compared event by event with the exact model. QUORVIN_EXACT_CASES and QUORVIN_EXACT_SEED run more or
+// Random patterns, tempos, rates, metres, block sizes, host start positions and restarts, free running and
+// following the host, each played through the engine and compared event by event with the exact model. QUORVIN_EXACT_CASES and QUORVIN_EXACT_SEED run more or
 // other cases.
 TEST(ExactTiming, RandomPatternsMatchTheExactModel)
 {
@@ -222,4 +227,48 @@ TEST(ExactTiming, RandomPatternsMatchTheExactModel)
     }
 
     EXPECT_GT(notesCompared, cases * 10) << "the cases play notes";
+}
+
+// Following the host, playback may start anywhere, before the host's time zero too: the notes at or after
+// the start play, each on the sample it has in a run from zero.
+TEST(ExactTiming, FollowingTheHostStartsAnywhere)
+{
+    Model::Pattern pattern;
+    for (int s = 0; s < 32; ++s)
+        pattern.readOrder[static_cast<std::size_t>(s)] = static_cast<float>(s);
+    for (int r = 0; r < 3; ++r)
+        pattern.modules[static_cast<std::size_t>(r)].on = true;
+
+    // In quarter notes: the start, 1.25 bars, inside a note, on a note, half a bar of pre-roll.
+    for (const double startPpq : {0.0, 5.0, 1.25, 2.0, -2.0})
+        for (const int blockSize : {1, 64, 333, 512, 4096})
+            for (const double sampleRate : {44100.0, 48000.0})
+            {
+                RandomCase c{pattern, {}};
+                c.transport.sampleRate = sampleRate;
+                c.transport.followsHost = true;
+                c.transport.startPpq = startPpq;
+                c.transport.blockSizes.assign(static_cast<std::size_t>(1.5 * 4 * 60 / 120 * sampleRate) / blockSize + 1,
+                                              blockSize);
+
+                const auto played = playThroughTheEngine(c);
+                const auto expected = Model::play(c.pattern, c.transport);
+                ASSERT_GT(expected.size(), 6u);
+                EXPECT_EQ(firstDifference(played, expected), "")
+                    << "from " << startPpq << " in blocks of " << blockSize << " at " << sampleRate;
+            }
+
+    // Spot checks of the exact times: from 1.25 bars at 48 kHz the first note is the one at 1.25 bars, at
+    // once; from half a bar before zero, the loop's first note is at the host's zero, 48000 samples in.
+    for (const auto& [startPpq, firstNoteSample] : {std::pair{5.0, 0}, std::pair{-2.0, 48000}, std::pair{1.25, 18000}})
+    {
+        RandomCase c{pattern, {}};
+        c.transport.followsHost = true;
+        c.transport.startPpq = startPpq;
+        c.transport.blockSizes.assign(200, 512);
+        const auto played = playThroughTheEngine(c);
+        ASSERT_FALSE(played.empty());
+        EXPECT_TRUE(played.front().noteOn);
+        EXPECT_EQ(played.front().sample, firstNoteSample) << startPpq;
+    }
 }

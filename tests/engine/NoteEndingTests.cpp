@@ -169,13 +169,16 @@ TEST(NoteEnding, EveryNoteOnIsEndedOnceAtItsOwnTime)
 }
 
 // The restart request is carried out on the host's next bar line, even when that line is a block's last
-// sample boundary and the host's quarter notes add up a hair short of it.
+// sample boundary and the host's quarter notes add up a hair short of it; free running or following the
+// host, the result is the same.
 TEST(NoteEnding, RestartLandsOnABarLineThatEndsABlock)
 {
+    for (const bool followsHost : {false, true})
     for (int requestBlock : {200, 201, 374})
     {
         EnginePlayer player;
         player.followsHostTimeline = true;
+        player.sequencer.setFollowsHost(followsHost);
         player.parameters.setBeat(Ids::semitone, 0, 1, 1.0f); // module 0 opens with note 37
         player.beforeBlock = [&](std::int64_t start)
         {
@@ -186,7 +189,7 @@ TEST(NoteEnding, RestartLandsOnABarLineThatEndsABlock)
 
         // 192000 is the end of block 374: module 0 starts again there instead of module 2.
         EXPECT_EQ(samplesOf(player.noteOns(), 37), (std::vector<std::int64_t>{0, 192000}))
-            << "requested in block " << requestBlock;
+            << "requested in block " << requestBlock << (followsHost ? ", following the host" : "");
         auto others = everyNth(24000, 24000, 11);
         others.erase(others.begin() + 7); // 192000
         EXPECT_EQ(samplesOf(player.noteOns(), 36), others);

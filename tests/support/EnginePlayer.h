@@ -55,8 +55,11 @@ public:
 
         if (followsHostTimeline)
         {
+            if (bpm != originBpm)
+                setHostPosition(hostPosition());
+
             const double quartersPerBar = timeSigNumerator * 4.0 / timeSigDenominator;
-            ppqPosition = static_cast<double>(playedSamples) * bpm / (60.0 * sampleRate);
+            ppqPosition = hostPosition();
             ppqOfLastBarStart = std::floor(ppqPosition / quartersPerBar) * quartersPerBar;
         }
 
@@ -78,6 +81,15 @@ public:
                 std::min<std::int64_t>(sizes[i % sizes.size()], totalSamples - playedSamples)));
     }
 
+    // Moves the host's timeline so that the next block starts at this position (a start or a relocation);
+    // from there it runs at the tempo of each block.
+    void setHostPosition(double ppq)
+    {
+        originPpq = ppq;
+        originSample = playedSamples;
+        originBpm = bpm;
+    }
+
     void stop()
     {
         std::list<qvMidiMessage> messages;
@@ -92,6 +104,15 @@ public:
     double samplesPerBar() const { return 4.0 * 60.0 / bpm * sampleRate; }
 
 private:
+    double hostPosition() const
+    {
+        return originPpq + static_cast<double>(playedSamples - originSample) * originBpm / (60.0 * sampleRate);
+    }
+
+    double originPpq = 0.0;
+    std::int64_t originSample = 0;
+    double originBpm = bpm;
+
     void record(std::list<qvMidiMessage>& messages)
     {
         for (const auto& message : messages)

@@ -18,8 +18,10 @@
 // The rules, as a musician hears them:
 // - the loop is the bar offset, then the switched-on modules one after another in playing order; a module
 //   named twice sits at its later entry, and each entry adds its length;
-// - the loop starts when the transport starts and repeats; a restart request re-anchors it to the host's
-//   first bar line at or after the start of a block, carried out in the first block that reaches it;
+// - free running, the loop starts when the transport starts; following the host, it starts at the host's
+//   time zero and nothing plays before that; either way it repeats, and a restart request re-anchors it to
+//   the host's first bar line at or after the start of a block, carried out in the first block that reaches
+//   it;
 // - a note starts in the block whose span holds its exact time, at the nearest sample, halves up, but never
 //   past the block's last sample; a note ends at its exact end, rounded the same way, or where its loop
 //   pass ends if it reaches past that;
@@ -61,7 +63,9 @@ public:
         double bpm = 120.0; // a value a double holds exactly
         int timeSigNumerator = 4;
         int timeSigDenominator = 4;
-        std::vector<int> blockSizes;         // played in turn, then the transport stops
+        bool followsHost = false;
+        double startPpq = 0.0;                  // the host's position at the first block
+        std::vector<int> blockSizes;            // played in turn, then the transport stops
         std::optional<int> restartRequestBlock; // restart requested before this block
     };
 
@@ -83,7 +87,9 @@ public:
     static std::string describe(const Pattern& pattern, const Transport& transport)
     {
         std::ostringstream out;
-        out << transport.sampleRate << " Hz, " << transport.bpm << " BPM, " << transport.timeSigNumerator << "/"
+        out << (transport.followsHost ? "following the host from " : "free, host from ") << transport.startPpq
+            << " quarters, " << transport.sampleRate << " Hz, " << transport.bpm << " BPM, "
+            << transport.timeSigNumerator << "/"
             << transport.timeSigDenominator << ", blocks";
         for (std::size_t i = 0; i < transport.blockSizes.size() && i < 6; ++i)
             out << " " << transport.blockSizes[i];
@@ -142,6 +148,7 @@ private:
         placeBlocks();
         samplesPerBar = mpq_class(240) * exact(transport.sampleRate) / exact(transport.bpm);
         loopSamples = loopBars * samplesPerBar;
+        hostZero = -exact(transport.startPpq) * samplesPerBar / 4;
         findRestart();
         startNotes(collectStarts());
     }
@@ -224,12 +231,12 @@ private:
             return;
 
         const mpq_class hostBar = mpq_class(transport.timeSigNumerator * 4, transport.timeSigDenominator)
-                                  * mpq_class(60) * exact(transport.sampleRate) / exact(transport.bpm);
+                                  * samplesPerBar / 4;
 
         for (auto k = static_cast<std::size_t>(*transport.restartRequestBlock); k < blockStarts.size(); ++k)
         {
             const mpq_class start(blockStarts[k]);
-            mpq_class barLine = mpq_class(floorOf(start / hostBar)) * hostBar;
+            mpq_class barLine = hostZero + mpq_class(floorOf((start - hostZero) / hostBar)) * hostBar;
             if (barLine < start)
                 barLine += hostBar;
 
@@ -256,15 +263,20 @@ private:
         };
         std::vector<Segment> segments;
         const mpq_class stop(stopSample);
+        const mpq_class firstAnchor = transport.followsHost ? hostZero : mpq_class(0);
         if (restart)
         {
-            segments.push_back({mpq_class(0), mpq_class(restart->first), mpq_class(0)});
+            segments.push_back({mpq_class(0), mpq_class(restart->first), firstAnchor});
             segments.push_back({mpq_class(restart->first), stop, restart->second});
         }
         else
         {
-            segments.push_back({mpq_class(0), stop, mpq_class(0)});
+            segments.push_back({mpq_class(0), stop, firstAnchor});
         }
+
+        if (transport.followsHost)
+            for (auto& segment : segments)
+                segment.from = std::max(segment.from, hostZero);
 
         // A loop shorter than a sample plays nothing.
         std::vector<Start> starts;
@@ -367,6 +379,7 @@ private:
     mpq_class loopBars;
     mpq_class samplesPerBar;
     mpq_class loopSamples;
+    mpq_class hostZero; // the sample at which the host's position is zero
     std::vector<LoopNote> loopNotes;
     std::vector<std::int64_t> blockStarts;
     std::int64_t stopSample = 0;
