@@ -14,6 +14,7 @@ QuorvinAudioProcessorEditor::QuorvinAudioProcessorEditor(QuorvinAudioProcessor& 
     : juce::AudioProcessorEditor(p), processor(p),
       gui(state, [this](std::string command) { processor.loadOrSaveState(command); })
 {
+    processor.setPresetChooser(&presetDialogs);
     setSize(1000, 500);
     addAndMakeVisible(gui);
     loadSaveState = state.getRawParameterValue(ParameterIds::loadSaveState);
@@ -30,6 +31,7 @@ QuorvinAudioProcessorEditor::QuorvinAudioProcessorEditor(QuorvinAudioProcessor& 
 QuorvinAudioProcessorEditor::~QuorvinAudioProcessorEditor()
 {
     stopTimer();
+    processor.setPresetChooser(nullptr);
 }
 
 void QuorvinAudioProcessorEditor::paint(juce::Graphics&)

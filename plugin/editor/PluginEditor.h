@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PluginProcessor.h"
+#include "PresetDialogs.h"
 #include "guiBounds.h"
 
 #include <atomic>
@@ -28,6 +29,7 @@ private:
     std::uint64_t fingerprintOfEdits() const;
 
     QuorvinAudioProcessor& processor;
+    PresetDialogs presetDialogs;
     guiBounds gui;
     std::atomic<float>* loadSaveState;
     std::vector<const std::atomic<float>*> editableValues;

@@ -5,17 +5,13 @@
 #include "PatternXml.h"
 #include "PluginEditor.h"
 #include "PresetFile.h"
-
-#include <cmath>
-#include <set>
-#include <vector>
+#include "Sequencer.h"
 
 namespace
 {
-const juce::Identifier stateType{"state"};
-const juce::Identifier parameterType{"PARAM"};
-const juce::Identifier idProperty{"id"};
-const juce::Identifier valueProperty{"value"};
+const juce::Identifier timelineProperty{"timeline"};
+const juce::String followingTheHost{"sync"};
+const juce::String freeRunning{"free"};
 const juce::String untitledName{"<untitled>"};
 const juce::String newPatternName{"< untitled >"};
 const juce::String pluginName{"Quorvin"};
@@ -32,46 +28,18 @@ juce::NormalisableRange<float> rangeOf(const ParameterFamily& family)
 
 bool holdsPattern(const std::unique_ptr<juce::XmlElement>& xml)
 {
-    return xml != nullptr && xml->getTagName() == stateType.toString();
-}
-
-// Clamped to the range (a value that is not a number goes to the minimum), whole steps rounded.
-float legalValue(const juce::NormalisableRange<float>& range, double value)
-{
-    if (!(value >= range.start))
-        return range.start;
-    if (value > range.end)
-        return range.end;
-    if (range.interval >= 1.0f)
-        value = range.start + range.interval * std::round((value - range.start) / range.interval);
-    return static_cast<float>(value);
-}
-
-// Calls visit(entry, rawValue) for each "PARAM" entry of a state tree that names one of our parameters.
-template <typename Visitor>
-void forEachParameterEntry(const juce::ValueTree& state,
-                           const std::map<std::string, std::atomic<float>*>& rawValues, Visitor&& visit)
-{
-    for (auto entry : state)
-    {
-        if (!entry.hasType(parameterType))
-            continue;
-
-        const auto found = rawValues.find(entry[idProperty].toString().toStdString());
-
-        if (found != rawValues.end())
-            visit(entry, *found->second);
-    }
+    return xml != nullptr && xml->getTagName() == ParameterState::stateType.toString();
 }
 } // namespace
 
 QuorvinAudioProcessor::QuorvinAudioProcessor()
     : AudioProcessor(BusesProperties()),
-      valueTreeState(*this, &undoManager, stateType, createParameterLayout())
+      valueTreeState(*this, &undoManager, ParameterState::stateType, createParameterLayout())
 {
     for (const auto& id : parameterIds)
         parameterValues[id] = valueTreeState.getRawParameterValue(id);
 
+    parameterState = std::make_unique<ParameterState>(parameterValues);
     sequencer = std::make_unique<Sequencer>(parameterValues);
     addNameTree();
 }
@@ -163,6 +131,8 @@ void QuorvinAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
         }
     }
 
+    sequencer->setFollowsHost(followsHost.load());
+
     if (positionInfo.isPlaying)
     {
         position.bpm = positionInfo.bpm;
@@ -211,7 +181,10 @@ void QuorvinAudioProcessor::writeMessages(std::list<qvMidiMessage>& messages, ju
 
 void QuorvinAudioProcessor::getStateInformation(juce::MemoryBlock& destination)
 {
-    if (const auto xml = currentState().createXml())
+    auto state = currentState();
+    state.setProperty(timelineProperty, followsHost.load() ? followingTheHost : freeRunning, nullptr);
+
+    if (const auto xml = state.createXml())
         copyXmlToBinary(*xml, destination);
 }
 
@@ -222,10 +195,18 @@ void QuorvinAudioProcessor::setStateInformation(const void* data, int sizeInByte
     if (!holdsPattern(xml))
         return;
 
+    // A state saved before the mode existed has no timeline and plays free.
     auto state = juce::ValueTree::fromXml(*xml);
+    followsHost.store(state[timelineProperty].toString() == followingTheHost);
     presetName = NameTree::firstNameIn(state);
     adoptState(state);
     parameterValues[ParameterIds::loadSaveState]->store(1.0f);
+}
+
+void QuorvinAudioProcessor::setFollowsHost(bool shouldFollowHost)
+{
+    if (followsHost.exchange(shouldFollowHost) != shouldFollowHost)
+        updateHostDisplay(juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged(true));
 }
 
 void QuorvinAudioProcessor::loadOrSaveState(std::string command)
@@ -236,9 +217,9 @@ void QuorvinAudioProcessor::loadOrSaveState(std::string command)
     if (command == "new")
         newPattern();
     else if (command == "load")
-        chooseAndLoadPreset(folder);
+        loadChosenPreset(folder);
     else if (command == "save")
-        chooseAndSavePreset(folder);
+        saveChosenPreset(folder);
 }
 
 bool QuorvinAudioProcessor::loadPresetFile(const juce::File& file)
@@ -286,105 +267,46 @@ void QuorvinAudioProcessor::newPattern()
     sendReplaceSignal();
 }
 
-void QuorvinAudioProcessor::chooseAndLoadPreset(const juce::File& folder)
+void QuorvinAudioProcessor::loadChosenPreset(const juce::File& folder)
 {
-    juce::FileChooser chooser{"load from file", folder, PresetFile::wildcard, true, false, nullptr};
+    if (presetChooser == nullptr)
+        return;
 
-    if (chooser.browseForFileToOpen())
-        loadPresetFile(chooser.getResult());
+    if (const auto file = presetChooser->chooseFileToLoad(folder); file != juce::File())
+        loadPresetFile(file);
 }
 
-void QuorvinAudioProcessor::chooseAndSavePreset(const juce::File& folder)
+void QuorvinAudioProcessor::saveChosenPreset(const juce::File& folder)
 {
-    juce::FileChooser chooser{"save to file", folder, PresetFile::wildcard, true, false, nullptr};
-
-    if (!chooser.browseForFileToSave(true))
+    if (presetChooser == nullptr)
         return;
 
-    const auto chosen = chooser.getResult();
-    const auto target = PresetFile::withExtension(chosen);
-
-    // The dialog has only warned about the name as typed, without the extension.
-    if (target != chosen && target.exists() &&
-        !juce::AlertWindow::showOkCancelBox(juce::MessageBoxIconType::WarningIcon, "save to file",
-                                            target.getFileName() + " already exists. Replace it?", "Replace",
-                                            "Cancel", nullptr, nullptr))
-        return;
-
-    if (!savePresetFile(target))
-        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, "save to file",
-                                               "Could not write " + target.getFullPathName());
+    if (const auto file = presetChooser->chooseFileToSave(folder); file != juce::File() && !savePresetFile(file))
+        presetChooser->saveFailed(file);
 }
 
 // A copy of the store's tree with every value brought up to date from the raw values, which controls store
 // without telling the store. The store's own tree is left to the store: while no window is open, some hosts
 // run a plug-in's timers on a thread of their own, from which the store flushes its tree under its lock.
+// The timeline is the host's business alone, so the copy never carries it.
 juce::ValueTree QuorvinAudioProcessor::currentState()
 {
     auto state = valueTreeState.copyState();
-    forEachParameterEntry(state, parameterValues,
-                          [](juce::ValueTree& entry, const std::atomic<float>& rawValue)
-                          { entry.setProperty(valueProperty, static_cast<double>(rawValue.load()), nullptr); });
+    state.removeProperty(timelineProperty, nullptr);
+    parameterState->writeRawValuesInto(state);
     return state;
-}
-
-// Leaves one entry per parameter, holding a value the parameter can hold: entries for unknown parameters go,
-// as do all but the last entry for a parameter (the last is the one the store would keep); values are
-// clamped, an entry without a value takes the default, and a parameter the tree leaves out keeps its current
-// value (the store itself would put it back to its default).
-void QuorvinAudioProcessor::makeEntriesLegal(juce::ValueTree& state)
-{
-    std::set<juce::String> seen;
-
-    for (int i = state.getNumChildren() - 1; i >= 0; --i)
-    {
-        auto child = state.getChild(i);
-
-        if (!child.hasType(parameterType))
-            continue;
-
-        const auto id = child[idProperty].toString();
-        const auto* parameter = valueTreeState.getParameter(id);
-
-        if (parameter == nullptr || !seen.insert(id).second)
-        {
-            state.removeChild(i, nullptr);
-            continue;
-        }
-
-        const auto& range = parameter->getNormalisableRange();
-        const auto defaultValue = static_cast<double>(range.convertFrom0to1(parameter->getDefaultValue()));
-        child.setProperty(valueProperty, legalValue(range, child.getProperty(valueProperty, defaultValue)),
-                          nullptr);
-    }
-
-    for (const auto& id : parameterIds)
-    {
-        if (seen.count(juce::String(id)) > 0)
-            continue;
-
-        juce::ValueTree entry{parameterType};
-        entry.setProperty(idProperty, juce::String(id), nullptr);
-        entry.setProperty(valueProperty, static_cast<double>(parameterValues[id]->load()), nullptr);
-        state.appendChild(entry, nullptr);
-    }
 }
 
 void QuorvinAudioProcessor::adoptState(juce::ValueTree state)
 {
-    makeEntriesLegal(state);
+    state.removeProperty(timelineProperty, nullptr);
+    parameterState->makeLegal(state);
 
     // The store passes values through its normalised range, which can move them by a rounding step; the raw
     // values take them exactly as given, so a pattern reads back as it was saved.
-    std::vector<std::pair<std::atomic<float>*, float>> exactValues;
-    forEachParameterEntry(state, parameterValues,
-                          [&](const juce::ValueTree& entry, std::atomic<float>& rawValue)
-                          { exactValues.emplace_back(&rawValue, static_cast<float>(entry[valueProperty])); });
-
+    const auto exactValues = parameterState->valuesIn(state);
     valueTreeState.replaceState(state);
-
-    for (const auto& [rawValue, value] : exactValues)
-        rawValue->store(value);
+    ParameterState::store(exactValues);
 }
 
 void QuorvinAudioProcessor::sendReplaceSignal()

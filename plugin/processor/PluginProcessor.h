@@ -1,8 +1,7 @@
 #pragma once
 
-#include "MidiController.h"
-#include "Sequencer.h"
-#include "qvMidiMessage.h"
+#include "ParameterState.h"
+#include "PresetChooser.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -12,6 +11,9 @@
 #include <map>
 #include <memory>
 #include <string>
+
+class Sequencer;
+class qvMidiMessage;
 
 class QuorvinAudioProcessor : public juce::AudioProcessor
 {
@@ -45,13 +47,21 @@ public:
     void getStateInformation(juce::MemoryBlock&) override;
     void setStateInformation(const void*, int) override;
 
-    // "new", "load" or "save"; any command first makes sure the preset folder exists.
+    // "new", "load" or "save"; any command first makes sure the preset folder exists. "load" and "save"
+    // choose their file through the preset chooser, if there is one.
     void loadOrSaveState(std::string command);
     juce::String getPresetName() const { return presetName; }
+    void setPresetChooser(PresetChooser* chooser) { presetChooser = chooser; }
 
     // The work behind "load" and "save" once a file is chosen; false if nothing changed.
     bool loadPresetFile(const juce::File& file);
     bool savePresetFile(const juce::File& file);
+
+    // Free (false): the loop runs on its own clock from each start of the transport. Sync (true): it follows
+    // the host's position. Kept with the host's project, not in preset files; a change marks the project
+    // changed.
+    void setFollowsHost(bool shouldFollowHost);
+    bool getFollowsHost() const { return followsHost.load(); }
 
     juce::AudioProcessorValueTreeState& getValueTreeState() { return valueTreeState; }
     const std::list<std::string>& getParameterIds() const { return parameterIds; }
@@ -60,10 +70,9 @@ private:
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
     void addNameTree();
     void newPattern();
-    void chooseAndLoadPreset(const juce::File& folder);
-    void chooseAndSavePreset(const juce::File& folder);
+    void loadChosenPreset(const juce::File& folder);
+    void saveChosenPreset(const juce::File& folder);
     juce::ValueTree currentState();
-    void makeEntriesLegal(juce::ValueTree& state);
     void adoptState(juce::ValueTree state);
     void sendReplaceSignal();
     void endNotesAndRewind(std::list<qvMidiMessage>& messages);
@@ -73,7 +82,10 @@ private:
     juce::UndoManager undoManager{30000, 30};
     juce::AudioProcessorValueTreeState valueTreeState;
     std::map<std::string, std::atomic<float>*> parameterValues;
+    std::unique_ptr<ParameterState> parameterState;
     std::unique_ptr<Sequencer> sequencer;
+    std::atomic<bool> followsHost{false};
+    PresetChooser* presetChooser = nullptr;
     juce::AudioPlayHead::CurrentPositionInfo positionInfo;
     juce::ValueTree defaultState;
     juce::String presetName;

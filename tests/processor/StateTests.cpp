@@ -269,3 +269,48 @@ TEST_F(PatternState, FailedSaveChangesNothing)
     }
     EXPECT_TRUE(directory.isDirectory());
 }
+
+// Free or Sync belongs to the host's project: it travels in the host state, not in preset files, and
+// neither "new" nor a preset load changes it. A state saved before the mode existed plays free.
+TEST_F(PatternState, TimelineModeTravelsWithTheHostStateOnly)
+{
+    struct ChangeCounter : juce::AudioProcessorListener
+    {
+        int projectChanges = 0;
+        void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            projectChanges += details.nonParameterStateChanged ? 1 : 0;
+        }
+    } counter;
+    processor.addListener(&counter);
+
+    EXPECT_FALSE(processor.getFollowsHost()) << "a new instance runs free";
+    processor.setFollowsHost(true);
+    processor.setFollowsHost(true);
+    EXPECT_EQ(counter.projectChanges, 1) << "a change of mode, and only that, marks the project changed";
+    processor.removeListener(&counter);
+
+    QuorvinAudioProcessor restored;
+    restore(restored, stateOf(processor));
+    EXPECT_TRUE(restored.getFollowsHost());
+
+    processor.loadOrSaveState("new");
+    const auto preset = presetFolder().getChildFile("mode.qrvn");
+    ASSERT_TRUE(processor.savePresetFile(preset));
+    EXPECT_FALSE(preset.loadFileAsString().contains("timeline")) << "preset files never carry the mode";
+    EXPECT_TRUE(processor.getFollowsHost()) << "kept by new beat and save";
+
+    // A preset that carries one anyway does not set it.
+    QuorvinAudioProcessor freeRunning;
+    ASSERT_TRUE(preset.replaceWithText(preset.loadFileAsString().replace("<state", "<state timeline=\"sync\"")));
+    ASSERT_TRUE(freeRunning.loadPresetFile(preset));
+    EXPECT_FALSE(freeRunning.getFollowsHost());
+    ASSERT_TRUE(processor.loadPresetFile(preset));
+    EXPECT_TRUE(processor.getFollowsHost());
+
+    juce::MemoryBlock older;
+    ASSERT_TRUE(fixtures.getChildFile("host-state.bin").loadFileAsData(older));
+    restore(processor, older);
+    EXPECT_FALSE(processor.getFollowsHost());
+}
