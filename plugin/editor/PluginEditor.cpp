@@ -12,7 +12,10 @@ constexpr int editCheckIntervalMs = 250;
 QuorvinAudioProcessorEditor::QuorvinAudioProcessorEditor(QuorvinAudioProcessor& p,
                                                          juce::AudioProcessorValueTreeState& state)
     : juce::AudioProcessorEditor(p), processor(p),
-      gui(state, [this](std::string command) { processor.loadOrSaveState(command); })
+      gui(
+          state, [this](std::string command) { processor.loadOrSaveState(command); },
+          [this] { return processor.getFollowsHost(); },
+          [this](bool shouldFollowHost) { processor.setFollowsHost(shouldFollowHost); })
 {
     processor.setPresetChooser(&presetDialogs);
     setSize(1000, 500);

@@ -5,15 +5,18 @@
 #include "ParameterFamilies.h"
 #include "ParameterIds.h"
 
-guiBounds::guiBounds(juce::AudioProcessorValueTreeState& state, std::function<void(std::string)> fileCommand)
+guiBounds::guiBounds(juce::AudioProcessorValueTreeState& state, std::function<void(std::string)> fileCommand,
+                     std::function<bool()> followsHost, std::function<void(bool)> setFollowsHost)
     : viewport(new juce::Viewport(juce::String())), moduleList(state, viewport), noteButton(state),
       menuRow(
           state, std::move(fileCommand), [this] { resetLoop->store(1.0f); },
           [this] { moduleList.duplicateLoop(); }),
+      timelineSwitch(std::move(followsHost), std::move(setFollowsHost)),
       keyboard(keyboardState, juce::KeyboardComponentBase::horizontalKeyboard)
 {
     addAndMakeVisible(noteButton);
     addAndMakeVisible(menuRow);
+    addAndMakeVisible(timelineSwitch);
 
     viewport->setViewedComponent(&moduleList, false);
     viewport->setLookAndFeel(&scrollLook);
@@ -51,6 +54,7 @@ void guiBounds::updateGui(juce::String presetName)
 {
     moduleList.updateGui();
     menuRow.updateGui(presetName);
+    timelineSwitch.updateGui();
 }
 
 void guiBounds::paint(juce::Graphics& g)
@@ -71,6 +75,7 @@ void guiBounds::resized()
 {
     noteButton.setBounds(232, 31, 34, 25);
     menuRow.setBounds(294, 31, 416, 25);
+    timelineSwitch.setBounds(716, 31, 40, 25);
     moduleList.setBounds(0, 78, 1000, 382);
     keyboard.setBounds(182, 19, 300, 42);
     viewport->setBounds(0, 78, 1000, 402);

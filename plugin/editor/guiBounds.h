@@ -4,6 +4,7 @@
 #include "noteSelector.h"
 #include "pluginBounds.h"
 #include "scrollBar.h"
+#include "syncSwitch.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -12,12 +13,13 @@
 #include <memory>
 #include <string>
 
-// The window's frame: background and wordmarks, the base-note button and its pop-up keyboard, the menu row,
-// and the module list in its scrolling viewport.
+// The window's frame: background and wordmarks, the base-note button and its pop-up keyboard, the menu row
+// with the Sync switch beside it, and the module list in its scrolling viewport.
 class guiBounds : public juce::Component, public juce::Button::Listener
 {
 public:
-    guiBounds(juce::AudioProcessorValueTreeState& state, std::function<void(std::string)> fileCommand);
+    guiBounds(juce::AudioProcessorValueTreeState& state, std::function<void(std::string)> fileCommand,
+              std::function<bool()> followsHost, std::function<void(bool)> setFollowsHost);
     ~guiBounds() override;
 
     void updateGui(juce::String presetName);
@@ -26,6 +28,7 @@ public:
     pluginBounds& getModuleList() { return moduleList; }
     noteSelector& getNoteButton() { return noteButton; }
     menuBar& getMenuRow() { return menuRow; }
+    syncSwitch& getSyncSwitch() { return timelineSwitch; }
     juce::MidiKeyboardComponent& getKeyboard() { return keyboard; }
     juce::MidiKeyboardState& getKeyboardState() { return keyboardState; }
 
@@ -39,6 +42,7 @@ private:
     scrollBar scrollLook;
     noteSelector noteButton;
     menuBar menuRow;
+    syncSwitch timelineSwitch;
     juce::MidiKeyboardState keyboardState;
     juce::MidiKeyboardComponent keyboard;
     bool keyboardVisible = false;

@@ -1,4 +1,5 @@
 #include "DesktopFixture.h"
+#include "Palette.h"
 #include "ParameterIds.h"
 #include "PluginEditor.h"
 #include "TemporaryHome.h"
@@ -61,6 +62,7 @@ TEST_F(EditorWindow, FixedSizeAndLayout)
         {&row.getNameDisplay(), R(353, 31, 175, 25)},
         {&row.getFileButton(), R(533, 31, 86, 25)},
         {&row.getSaveButton(), R(624, 31, 86, 25)},
+        {&gui().getSyncSwitch(), R(716, 31, 40, 25)},
         {&gui().getViewport(), R(0, 78, 1000, 402)},
         {&gui().getKeyboard(), R(182, 19, 300, 42)},
     };
@@ -193,6 +195,46 @@ TEST_F(EditorWindow, EditsInTheWindowMarkTheProjectChanged)
     EXPECT_EQ(host.changedProjects, 1) << "a host restore is no edit";
 
     processor.removeListener(&host);
+}
+
+// The Sync switch sets the mode, shows it, and marks the project changed; a host restore shows through it.
+TEST_F(EditorWindow, SyncSwitchShowsAndSetsTheMode)
+{
+    struct HostSide : juce::AudioProcessorListener
+    {
+        int changedProjects = 0;
+        void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            changedProjects += details.nonParameterStateChanged ? 1 : 0;
+        }
+    } host;
+    processor.addListener(&host);
+
+    auto& sync = gui().getSyncSwitch();
+    const auto backgroundOf = [&] { return paintWindow().getPixelAt(716 + 3, 31 + 12); };
+    EXPECT_FALSE(processor.getFollowsHost());
+    EXPECT_EQ(backgroundOf(), Palette::white);
+
+    click(sync, {20.0f, 12.0f});
+    EXPECT_TRUE(processor.getFollowsHost());
+    EXPECT_EQ(host.changedProjects, 1);
+    sync.setState(juce::Button::buttonNormal); // the pointer leaves
+    EXPECT_EQ(backgroundOf(), Palette::toggleGreen);
+
+    click(sync, {20.0f, 12.0f});
+    sync.setState(juce::Button::buttonNormal);
+    EXPECT_FALSE(processor.getFollowsHost());
+    EXPECT_EQ(backgroundOf(), Palette::white);
+    EXPECT_EQ(host.changedProjects, 2);
+    processor.removeListener(&host);
+
+    QuorvinAudioProcessor following;
+    following.setFollowsHost(true);
+    juce::MemoryBlock blob;
+    following.getStateInformation(blob);
+    processor.setStateInformation(blob.getData(), static_cast<int>(blob.getSize()));
+    EXPECT_EQ(backgroundOf(), Palette::toggleGreen) << "the restore shows at the next paint";
 }
 
 TEST_F(EditorWindow, OpensAndClosesRepeatedly)

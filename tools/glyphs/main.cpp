@@ -121,6 +121,14 @@ juce::Path floppySymbol()
     return disk;
 }
 
+// Scaled to `height` at its own proportions, centred on `centreX`, its top at `top`.
+juce::Path centred(juce::Path path, float centreX, float top, float height)
+{
+    const auto bounds = path.getBounds();
+    const float width = bounds.getWidth() * height / bounds.getHeight();
+    return fitted(path, {centreX - width / 2.0f, top, width, height});
+}
+
 void print(const char* name, const juce::Path& path)
 {
     std::cout << "inline const char* const " << name << " =\n    \"" << path.toString().toStdString()
@@ -148,6 +156,7 @@ int main()
     print("fileCaption", fitted(text("File", false), {41.7f, 7.9f, 18.5f, 9.2f}));
     print("floppySymbol", fitted(floppySymbol(), {13.75f, 8.0f, 9.0f, 9.0f}));
     print("saveAsCaption", fitted(text("Save As", false), {28.4f, 8.2f, 44.8f, 8.9f}));
+    print("syncCaption", centred(text("Sync", false), 20.0f, 7.9f, 11.6f));
     print("productWordmark", fitted(text("Quorvin", true), {61.2f, 34.8f, 89.4f, 23.3f}));
     print("makerWordmark", fitted(text("Brackenhollow", juce::Font{"Z003", "Medium Italic", 40.0f}),
                                   {760.9f, 27.9f, 187.1f, 31.2f}));
