@@ -4,11 +4,13 @@
 
 namespace
 {
-// The blocks a host would send at 48 kHz, timed one processBlock call at a time.
-void processBlock(benchmark::State& state, bool densest)
+// The blocks a host would send at 48 kHz, timed one processBlock call at a time, free running or following
+// the host's position.
+void processBlock(benchmark::State& state, bool densest, bool followsHost = false)
 {
     const auto blockSize = static_cast<int>(state.range(0));
     ProcessorHarness host(48000.0, blockSize);
+    host.processor.setFollowsHost(followsHost);
     if (densest)
         host.makeDensestPattern();
     host.processUntil(48000, blockSize); // warm-up
@@ -32,6 +34,16 @@ void BM_ProcessBlockDensestPattern(benchmark::State& state)
     processBlock(state, true);
 }
 
+void BM_ProcessBlockDefaultPatternSync(benchmark::State& state)
+{
+    processBlock(state, false, true);
+}
+
+void BM_ProcessBlockDensestPatternSync(benchmark::State& state)
+{
+    processBlock(state, true, true);
+}
+
 void BM_ConstructProcessor(benchmark::State& state)
 {
     for (auto _ : state)
@@ -43,5 +55,7 @@ void BM_ConstructProcessor(benchmark::State& state)
 
 BENCHMARK(BM_ProcessBlockDefaultPattern)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ProcessBlockDensestPattern)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ProcessBlockDefaultPatternSync)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ProcessBlockDensestPatternSync)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ConstructProcessor)->Unit(benchmark::kMillisecond);
 } // namespace

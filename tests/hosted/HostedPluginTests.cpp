@@ -387,3 +387,22 @@ TEST(HostedPlugin, CorruptPrivateDataSizeInAComponentStateIsRefused)
     host->play(48000, {512});
     EXPECT_FALSE(notesOf(host->events(), true).empty());
 }
+
+// A host that starts rolling 768 samples before its time zero, as a DAW compensating latency does. Following
+// the host, the loop's first note is on the host's zero; free running, it opens the first playing block.
+TEST(HostedPlugin, SyncPutsTheFirstNoteOnTheHostsZero)
+{
+    for (const bool followsHost : {true, false})
+    {
+        auto host = loadQuorvin();
+        ASSERT_NE(host, nullptr);
+        ASSERT_TRUE(host->setQuorvinFollowsHost(followsHost));
+        host->transport().startPpq = -768.0 / 24000.0;
+        host->play(3 * 96000, {512});
+
+        const auto ons = notesOf(host->events(), true);
+        ASSERT_EQ(ons.size(), 12u) << followsHost;
+        for (std::size_t i = 0; i < ons.size(); ++i)
+            EXPECT_EQ(ons[i].sample, static_cast<juce::int64>(i) * 24000 + (followsHost ? 768 : 0)) << followsHost;
+    }
+}

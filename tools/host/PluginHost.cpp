@@ -45,3 +45,36 @@ PluginReport PluginHost::report() const
             instance->getParameters().size(),
             const_cast<juce::AudioPluginInstance&>(*instance).getNumPrograms()};
 }
+
+bool PluginHost::setQuorvinFollowsHost(bool followsHost)
+{
+    // JUCE's hosting keeps the component's state base64 encoded in an XML blob of its own.
+    juce::MemoryBlock blob;
+    instance->getStateInformation(blob);
+    const auto hosted = juce::AudioProcessor::getXmlFromBinary(blob.getData(), static_cast<int>(blob.getSize()));
+    auto* component = hosted != nullptr ? hosted->getChildByName("IComponent") : nullptr;
+    juce::MemoryBlock state;
+
+    if (component == nullptr || !state.fromBase64Encoding(component->getAllSubText()) || state.getSize() < 9)
+        return false;
+
+    // The processor's part (its XML behind a magic number and a length, then a zero byte) comes first; the
+    // VST3 client's own data follows it and is kept as it is.
+    auto xml = juce::AudioProcessor::getXmlFromBinary(state.getData(), static_cast<int>(state.getSize()));
+    const auto processorPart = 9 + static_cast<std::size_t>(juce::ByteOrder::littleEndianInt(
+                                       static_cast<const char*>(state.getData()) + 4));
+
+    if (xml == nullptr || !xml->hasTagName("state") || processorPart > state.getSize())
+        return false;
+
+    xml->setAttribute("timeline", followsHost ? "sync" : "free");
+    juce::MemoryBlock edited;
+    juce::AudioProcessor::copyXmlToBinary(*xml, edited);
+    edited.append(static_cast<const char*>(state.getData()) + processorPart, state.getSize() - processorPart);
+
+    component->deleteAllTextElements();
+    component->addTextElement(edited.toBase64Encoding());
+    juce::AudioProcessor::copyXmlToBinary(*hosted, blob);
+    instance->setStateInformation(blob.getData(), static_cast<int>(blob.getSize()));
+    return true;
+}

@@ -32,6 +32,10 @@ public:
     ~PluginHost();
 
     PluginReport report() const;
+
+    // Quorvin's Free or Sync mode is no parameter: it travels in the plug-in's own state, which this edits
+    // and restores. False if the state is not one of Quorvin's.
+    bool setQuorvinFollowsHost(bool followsHost);
     juce::AudioPluginInstance& plugin() { return *instance; }
     SimulatedTransport& transport() { return runner.transport; }
 

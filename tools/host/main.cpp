@@ -19,12 +19,13 @@ struct Options
     double stopAtBar = -1.0; // stop the transport there for half a second, then play on
     juce::File midiFile;
     bool infoOnly = false;
+    bool followsHost = false;
 };
 
 void printUsage()
 {
     std::cout << "usage: quorvin-host [--plugin PATH.vst3] [--bpm 120] [--rate 48000] [--block 512] [--bars 8]\n"
-                 "                    [--start-ppq 0] [--stop-at BAR] [--midi OUT.mid] [--info]\n";
+                 "                    [--start-ppq 0] [--sync] [--stop-at BAR] [--midi OUT.mid] [--info]\n";
 }
 
 bool parse(const juce::ArgumentList& args, Options& options)
@@ -32,7 +33,7 @@ bool parse(const juce::ArgumentList& args, Options& options)
     for (int i = 0; i < args.size(); ++i)
     {
         const auto flag = args[i].text;
-        const auto needsValue = flag != "--info" && flag != "--help";
+        const auto needsValue = flag != "--info" && flag != "--help" && flag != "--sync";
 
         if (needsValue && i + 1 >= args.size())
         {
@@ -60,6 +61,8 @@ bool parse(const juce::ArgumentList& args, Options& options)
             options.midiFile = juce::File::getCurrentWorkingDirectory().getChildFile(value);
         else if (flag == "--info")
             options.infoOnly = true;
+        else if (flag == "--sync")
+            options.followsHost = true;
         else
             return false;
     }
@@ -83,12 +86,14 @@ void printReport(const PluginReport& report)
               << "programs:    " << report.programs << " (as JUCE's hosting counts them: one program publishes no program parameter)\n";
 }
 
-void printEvent(const HostedEvent& event, double samplesPerBar)
+// The sample counts from the first block; the bar is the host's, from its time zero.
+void printEvent(const HostedEvent& event, double samplesPerBar, double startBars)
 {
     const auto& m = event.message;
     juce::String line;
     line << "sample " << juce::String(event.sample).paddedLeft(' ', 9) << "  bar "
-         << juce::String(static_cast<double>(event.sample) / samplesPerBar, 4).paddedLeft(' ', 9) << "  ";
+         << juce::String(startBars + static_cast<double>(event.sample) / samplesPerBar, 4).paddedLeft(' ', 9)
+         << "  ";
 
     if (m.isNoteOnOrOff())
         line << (m.isNoteOn() ? "note-on " : "note-off") << "  ch " << m.getChannel() << "  note "
@@ -127,6 +132,12 @@ int main(int argc, char* argv[])
     if (options.infoOnly)
         return 0;
 
+    if (options.followsHost && !host->setQuorvinFollowsHost(true))
+    {
+        std::cerr << "--sync: the plug-in's state is not Quorvin's\n";
+        return 1;
+    }
+
     auto& transport = host->transport();
     transport.bpm = options.bpm;
     transport.startPpq = options.startPpq;
@@ -134,7 +145,9 @@ int main(int argc, char* argv[])
     const auto total = static_cast<juce::int64>(std::llround(options.bars * samplesPerBar));
 
     std::cout << "playing " << options.bars << " bars at " << options.bpm << " BPM, " << options.sampleRate
-              << " Hz, blocks of " << options.blockSize << "\n";
+              << " Hz, blocks of " << options.blockSize << ", from host position " << options.startPpq
+              << (options.followsHost ? " (Sync: on the host's grid)" : " (Free: the loop starts with the transport)")
+              << "\n";
 
     if (options.stopAtBar >= 0.0 && options.stopAtBar < options.bars)
     {
@@ -155,7 +168,7 @@ int main(int argc, char* argv[])
     host->processBlock(options.blockSize);
 
     for (const auto& event : host->events())
-        printEvent(event, samplesPerBar);
+        printEvent(event, samplesPerBar, options.startPpq / 4.0);
 
     std::cout << host->events().size() << " events\n";
 
