@@ -2,11 +2,21 @@
 
 #include "ParameterIds.h"
 
-#include <cstring>
-
 namespace
 {
-constexpr int editCheckIntervalMs = 250;
+constexpr int refreshIntervalMs = 100;
+constexpr int ticksBetweenReports = 3;
+
+// A count typed but not yet confirmed is kept, as a click elsewhere would keep it.
+void confirmTyping(juce::Component& component)
+{
+    if (auto* label = dynamic_cast<juce::Label*>(&component))
+        if (auto* editor = label->getCurrentTextEditor())
+            editor->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+
+    for (auto* child : component.getChildren())
+        confirmTyping(*child);
+}
 } // namespace
 
 QuorvinAudioProcessorEditor::QuorvinAudioProcessorEditor(QuorvinAudioProcessor& p,
@@ -21,19 +31,17 @@ QuorvinAudioProcessorEditor::QuorvinAudioProcessorEditor(QuorvinAudioProcessor& 
     setSize(1000, 500);
     addAndMakeVisible(gui);
     loadSaveState = state.getRawParameterValue(ParameterIds::loadSaveState);
-
-    // The two flags change without the user editing anything, so they do not count as edits.
-    for (const auto& id : processor.getParameterIds())
-        if (id != ParameterIds::loadSaveState && id != ParameterIds::resetLoop)
-            editableValues.push_back(state.getRawParameterValue(id));
-
-    lastFingerprint = fingerprintOfEdits();
-    startTimer(editCheckIntervalMs);
+    startTimer(refreshIntervalMs);
 }
 
 QuorvinAudioProcessorEditor::~QuorvinAudioProcessorEditor()
 {
+    confirmTyping(*this);
     stopTimer();
+
+    if (editsToReport)
+        processor.updateHostDisplay(juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged(true));
+
     processor.setPresetChooser(nullptr);
 }
 
@@ -44,7 +52,6 @@ void QuorvinAudioProcessorEditor::paint(juce::Graphics&)
 
     loadSaveState->store(0.0f);
     gui.updateGui(processor.getPresetName());
-    lastFingerprint = fingerprintOfEdits();
 }
 
 void QuorvinAudioProcessorEditor::resized()
@@ -57,36 +64,24 @@ void QuorvinAudioProcessorEditor::buttonClicked(juce::Button* button)
     processor.loadOrSaveState(button->getComponentID().toStdString());
 }
 
-// The window's controls store raw values without telling the host; so that a DAW still knows its project has
-// changed, an edit seen here marks it changed, at most once per check.
-void QuorvinAudioProcessorEditor::timerCallback()
+void QuorvinAudioProcessorEditor::editMade(std::atomic<float>&, float, float)
 {
-    const auto fingerprint = fingerprintOfEdits();
-
-    if (fingerprint == lastFingerprint)
-        return;
-
-    lastFingerprint = fingerprint;
-
-    // A replaced parameter set (a host restore, a preset) is not an edit; the host knows of it already.
-    if (loadSaveState->load() != 0.0f)
-        return;
-
-    processor.updateHostDisplay(
-        juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged(true));
+    editsToReport = true;
 }
 
-std::uint64_t QuorvinAudioProcessorEditor::fingerprintOfEdits() const
+void QuorvinAudioProcessorEditor::timerCallback()
 {
-    std::uint64_t hash = 14695981039346656037ull;
-
-    for (const auto* value : editableValues)
+    // The window's controls store raw values without telling the host; so that a DAW still knows its project
+    // has changed, the edits made here mark it changed. A restore or a preset is no edit: the host knows.
+    if (++ticksSinceReport >= ticksBetweenReports && editsToReport)
     {
-        const auto number = value->load();
-        std::uint32_t bits = 0;
-        std::memcpy(&bits, &number, sizeof bits);
-        hash = (hash ^ bits) * 1099511628211ull;
+        editsToReport = false;
+        ticksSinceReport = 0;
+        processor.updateHostDisplay(juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged(true));
     }
 
-    return hash;
+    if (loadSaveState->load() != 0.0f)
+        repaint();
+
+    gui.refresh();
 }

@@ -2,16 +2,17 @@
 
 #include "PluginProcessor.h"
 #include "PresetDialogs.h"
+#include "WindowEdits.h"
 #include "guiBounds.h"
 
 #include <atomic>
-#include <cstdint>
-#include <vector>
 
-// The plug-in's 1000 × 500 window. It refreshes once after the processor has replaced the parameter set, and
-// tells the host that the project changed after edits made in the window.
+// The plug-in's 1000 × 500 window. Every edit made in it passes through editMade(); the host hears that its
+// project changed from those edits alone, a few times a second at most. A few times a second the window
+// also takes in what changed elsewhere (host automation, a restore, a preset), redrawing only that.
 class QuorvinAudioProcessorEditor : public juce::AudioProcessorEditor,
                                     public juce::Button::Listener,
+                                    public EditRecorder,
                                     private juce::Timer
 {
 public:
@@ -23,17 +24,17 @@ public:
     void paint(juce::Graphics& g) override;
     void resized() override;
     void buttonClicked(juce::Button* button) override;
+    void editMade(std::atomic<float>& value, float before, float after) override;
 
 private:
     void timerCallback() override;
-    std::uint64_t fingerprintOfEdits() const;
 
     QuorvinAudioProcessor& processor;
     PresetDialogs presetDialogs;
     guiBounds gui;
     std::atomic<float>* loadSaveState;
-    std::vector<const std::atomic<float>*> editableValues;
-    std::uint64_t lastFingerprint = 0;
+    bool editsToReport = false;
+    int ticksSinceReport = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QuorvinAudioProcessorEditor)
 };

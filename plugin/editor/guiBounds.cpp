@@ -33,6 +33,11 @@ guiBounds::guiBounds(juce::AudioProcessorValueTreeState& state, std::function<vo
     keyboardState.addListener(&noteButton);
     noteButton.addListener(this);
 
+    // The keyboard is played with the mouse; typing only closes it (Escape).
+    keyboard.clearKeyMappings();
+    keyboard.setWantsKeyboardFocus(true);
+    keyboard.addKeyListener(this);
+
     keyboard.setColour(juce::MidiKeyboardComponent::mouseOverKeyOverlayColourId, Palette::ink);
     keyboard.setColour(juce::KeyboardComponentBase::upDownButtonBackgroundColourId, Palette::frameGreen);
     keyboard.setColour(juce::KeyboardComponentBase::upDownButtonArrowColourId, Palette::ink);
@@ -46,6 +51,8 @@ guiBounds::~guiBounds()
 {
     // The viewport outlives the look it draws with, so it lets go of it first.
     viewport->setLookAndFeel(nullptr);
+    juce::Desktop::getInstance().removeGlobalMouseListener(this);
+    keyboard.removeKeyListener(this);
     keyboardState.removeListener(&noteButton);
     noteButton.removeListener(this);
 }
@@ -54,6 +61,13 @@ void guiBounds::updateGui(juce::String presetName)
 {
     moduleList.updateGui();
     menuRow.updateGui(presetName);
+    timelineSwitch.updateGui();
+}
+
+void guiBounds::refresh()
+{
+    moduleList.refresh();
+    noteButton.refresh();
     timelineSwitch.updateGui();
 }
 
@@ -83,6 +97,43 @@ void guiBounds::resized()
 
 void guiBounds::buttonClicked(juce::Button*)
 {
-    keyboardVisible = !keyboardVisible;
-    keyboard.setVisible(keyboardVisible);
+    showKeyboard(!keyboardVisible);
+}
+
+// While the keyboard is up, a click anywhere but on it (or on the note button, which closes it itself) closes
+// it without choosing a note.
+void guiBounds::mouseDown(const juce::MouseEvent& event)
+{
+    auto* clicked = event.eventComponent;
+
+    if (!keyboardVisible || clicked == nullptr || clicked == &keyboard || keyboard.isParentOf(clicked)
+        || clicked == &noteButton || noteButton.isParentOf(clicked))
+        return;
+
+    showKeyboard(false);
+}
+
+bool guiBounds::keyPressed(const juce::KeyPress& key, juce::Component*)
+{
+    if (!keyboardVisible || key != juce::KeyPress::escapeKey)
+        return false;
+
+    showKeyboard(false);
+    return true;
+}
+
+void guiBounds::showKeyboard(bool shouldShow)
+{
+    keyboardVisible = shouldShow;
+    keyboard.setVisible(shouldShow);
+
+    if (shouldShow)
+    {
+        juce::Desktop::getInstance().addGlobalMouseListener(this);
+        keyboard.grabKeyboardFocus();
+    }
+    else
+    {
+        juce::Desktop::getInstance().removeGlobalMouseListener(this);
+    }
 }

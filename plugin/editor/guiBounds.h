@@ -15,7 +15,7 @@
 
 // The window's frame: background and wordmarks, the base-note button and its pop-up keyboard, the menu row
 // with the Sync switch beside it, and the module list in its scrolling viewport.
-class guiBounds : public juce::Component, public juce::Button::Listener
+class guiBounds : public juce::Component, public juce::Button::Listener, private juce::KeyListener
 {
 public:
     guiBounds(juce::AudioProcessorValueTreeState& state, std::function<void(std::string)> fileCommand,
@@ -23,6 +23,9 @@ public:
     ~guiBounds() override;
 
     void updateGui(juce::String presetName);
+
+    // Brings every control in line with the stored values, redrawing only what changed.
+    void refresh();
 
     juce::Viewport& getViewport() { return *viewport; }
     pluginBounds& getModuleList() { return moduleList; }
@@ -35,8 +38,13 @@ public:
     void paint(juce::Graphics& g) override;
     void resized() override;
     void buttonClicked(juce::Button* button) override;
+    void mouseDown(const juce::MouseEvent& event) override;
 
 private:
+    using juce::Component::keyPressed;
+    bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
+    void showKeyboard(bool shouldShow);
+
     std::shared_ptr<juce::Viewport> viewport;
     pluginBounds moduleList;
     scrollBar scrollLook;

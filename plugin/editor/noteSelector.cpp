@@ -1,4 +1,5 @@
 #include "noteSelector.h"
+#include "WindowEdits.h"
 
 #include "Palette.h"
 #include "ParameterFamilies.h"
@@ -36,8 +37,6 @@ void noteSelector::paintButton(juce::Graphics& g, bool highlighted, bool)
     g.setColour(highlighted ? Palette::hoverGreen : Palette::white);
     g.setOpacity(1.0f);
     g.fillRoundedRectangle(0.0f, 0.0f, 34.0f, 25.0f, 5.0f);
-    noteNameLabel.setBounds(getLocalBounds());
-    showNoteName();
 }
 
 void noteSelector::handleNoteOff(juce::MidiKeyboardState*, int, int note, float)
@@ -45,6 +44,6 @@ void noteSelector::handleNoteOff(juce::MidiKeyboardState*, int, int note, float)
     triggerClick();
 
     // The keyboard offers only notes the parameter can hold; anything else is clamped all the same.
-    midiNoteNumber->store(ParameterFamilies::midiNoteNumber.clamp(static_cast<float>(note)));
+    WindowEdits::store(*this, *midiNoteNumber, ParameterFamilies::midiNoteNumber.clamp(static_cast<float>(note)));
     showNoteName();
 }

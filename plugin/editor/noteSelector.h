@@ -14,7 +14,11 @@ public:
 
     juce::String getNoteName() const { return noteNameLabel.getText(); }
 
+    // Shows the stored base note.
+    void refresh() { showNoteName(); }
+
     void paintButton(juce::Graphics& g, bool highlighted, bool down) override;
+    void resized() override { noteNameLabel.setBounds(getLocalBounds()); }
     void handleNoteOn(juce::MidiKeyboardState*, int, int, float) override {}
     void handleNoteOff(juce::MidiKeyboardState*, int channel, int note, float velocity) override;
 

@@ -1,29 +1,40 @@
 #include "BeatModule.h"
+#include "WindowEdits.h"
 
 #include "ParameterIds.h"
+#include "WindowEdits.h"
 
 BeatModule::BeatModule(juce::AudioProcessorValueTreeState& parameters, int moduleSlot)
-    : slot(moduleSlot), beatSelector(parameters, static_cast<float>(moduleSlot)),
+    : slot(moduleSlot), beatSelector(parameters, moduleSlot),
       moduleCount(parameters.getRawParameterValue(ParameterIds::numberOfModules)),
       turnedOn(
           parameters.getRawParameterValue(ParameterIds::module(ParameterIds::moduleTurnedOn, moduleSlot)))
 {
     rhythmDisplay = std::make_unique<RhythmDisplay>(
         parameters, slot, [this](float count) { beatSelector.updateRhythmSelection(count); },
-        [this] { deleteRhythm(); }, [this] { copyRhythm(); });
+        [this] { deleteRhythm(); },
+        [this]
+        {
+            if (onCopyRequested)
+                onCopyRequested();
+        });
 
     addAndMakeVisible(beatSelector);
     addAndMakeVisible(*rhythmDisplay);
-    updateGui();
+    refresh();
 }
 
 BeatModule::~BeatModule() = default;
 
-bool BeatModule::checkCopyFlag()
+void BeatModule::setModuleOnState(bool on)
 {
-    const bool requested = copyRequested;
-    copyRequested = false;
-    return requested;
+    WindowEdits::store(*this, *turnedOn, on ? 1.0f : 0.0f);
+}
+
+void BeatModule::refresh()
+{
+    rhythmDisplay->getWheel().refresh();
+    beatSelector.refresh();
 }
 
 void BeatModule::resized()
@@ -32,30 +43,14 @@ void BeatModule::resized()
     beatSelector.setBounds(7, 220, 178, 139);
 }
 
-void BeatModule::buttonClicked(juce::Button*)
-{
-    if (auto* parent = getParentComponent())
-    {
-        parent->repaint();
-        parent->resized();
-    }
-    repaint();
-    resized();
-}
-
 void BeatModule::deleteRhythm()
 {
-    if (moduleCount->load() > 1.0f)
-    {
-        turnedOn->store(0.0f);
-        moduleCount->store(moduleCount->load() - 1.0f);
-    }
-}
+    if (moduleCount->load() <= 1.0f)
+        return;
 
-void BeatModule::copyRhythm()
-{
-    copyRequested = true;
+    WindowEdits::store(*this, *turnedOn, 0.0f);
+    WindowEdits::store(*this, *moduleCount, moduleCount->load() - 1.0f);
 
-    if (auto* parent = getParentComponent())
-        parent->resized();
+    if (onDeleted)
+        onDeleted();
 }

@@ -6,11 +6,12 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 // One module slot's panel: the rhythm wheel above, the step controls below; carries the module's delete and
 // copy requests to the module list.
-class BeatModule : public juce::Component, public juce::Button::Listener
+class BeatModule : public juce::Component
 {
 public:
     BeatModule(juce::AudioProcessorValueTreeState& parameters, int slot);
@@ -18,27 +19,30 @@ public:
 
     int getRhythmNumber() const { return slot; }
     bool getModuleOnState() const { return turnedOn->load() != 0.0f; }
-    void setModuleOnState(bool on) { turnedOn->store(on ? 1.0f : 0.0f); }
+    void setModuleOnState(bool on);
     bool isBeingDragged() const { return beingDragged; }
     void setBeingDragged(bool dragged) { beingDragged = dragged; }
-    bool checkCopyFlag();
     void updateGui() { rhythmDisplay->updateGui(); }
+
+    // Shows what the module's stored values hold now, redrawing only what changed.
+    void refresh();
+
+    // "copy rhythm" chosen, and the module deleted; the module list acts on them.
+    std::function<void()> onCopyRequested;
+    std::function<void()> onDeleted;
 
     RhythmDisplay& getRhythmDisplay() { return *rhythmDisplay; }
     BeatSelector& getBeatSelector() { return beatSelector; }
 
     void paint(juce::Graphics&) override {}
     void resized() override;
-    void buttonClicked(juce::Button*) override;
 
 private:
     void deleteRhythm();
-    void copyRhythm();
 
     int slot;
     BeatSelector beatSelector;
     std::unique_ptr<RhythmDisplay> rhythmDisplay;
-    bool copyRequested = false;
     bool beingDragged = false;
     std::atomic<float>* moduleCount;
     std::atomic<float>* turnedOn;

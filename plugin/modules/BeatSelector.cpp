@@ -1,33 +1,39 @@
 #include "BeatSelector.h"
 
+#include "ParameterFamilies.h"
 #include "ParameterIds.h"
 #include "ProjectSettings.h"
 
+#include <cmath>
+
 namespace
 {
-// The slot as the framework writes a float: whole numbers without a decimal point.
-std::string idOf(const std::string& base, float slot, int beat)
+// The row shows one step for each whole selected step.
+float stepsShownFor(float selection)
 {
-    return (juce::String(base) + juce::String(slot) + "B" + juce::String(beat)).toStdString();
+    return std::floor(ParameterFamilies::selectionOfBeats.clamp(selection));
 }
 } // namespace
 
-BeatSelector::BeatSelector(juce::AudioProcessorValueTreeState& parameters, float slot)
+BeatSelector::BeatSelector(juce::AudioProcessorValueTreeState& parameters, int slot)
     : stepRow(parameters, 4, [this](int stepNumber) { chooseStep(stepNumber); })
 {
     for (int beat = 1; beat <= ProjectSettings::numberOfBeatSlots; ++beat)
     {
-        sustainValues.push_back(parameters.getRawParameterValue(idOf(ParameterIds::sustain, slot, beat)));
-        semitoneValues.push_back(parameters.getRawParameterValue(idOf(ParameterIds::semitone, slot, beat)));
+        sustainValues.push_back(parameters.getRawParameterValue(ParameterIds::beat(ParameterIds::sustain, slot, beat)));
+        semitoneValues.push_back(
+            parameters.getRawParameterValue(ParameterIds::beat(ParameterIds::semitone, slot, beat)));
     }
 
     baseNote = parameters.getRawParameterValue(ParameterIds::midiNoteNumber);
+    selection = parameters.getRawParameterValue(ParameterIds::module(ParameterIds::selectionOfBeats, slot));
     sustainToggle = std::make_unique<sustain>(sustainValues[0]);
     stepModifier = std::make_unique<StepModifier>(1, baseNote, semitoneValues[0]);
 
     addAndMakeVisible(*sustainToggle);
     addAndMakeVisible(*stepModifier);
     addAndMakeVisible(stepRow);
+    refresh();
 }
 
 BeatSelector::~BeatSelector() = default;
@@ -54,6 +60,20 @@ void BeatSelector::updateRhythmSelection(float count)
 
     // The rebuilt row highlights step 1; the controls below must not go on editing a step it may not show.
     chooseStep(1);
+}
+
+void BeatSelector::refresh()
+{
+    const auto shown = stepsShownFor(selection->load());
+
+    if (static_cast<float>(stepRow.getNumSteps()) != shown)
+    {
+        updateRhythmSelection(shown);
+        return;
+    }
+
+    stepModifier->refresh();
+    sustainToggle->refresh();
 }
 
 void BeatSelector::resized()

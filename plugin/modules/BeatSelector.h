@@ -15,11 +15,14 @@
 class BeatSelector : public juce::Component
 {
 public:
-    BeatSelector(juce::AudioProcessorValueTreeState& parameters, float slot);
+    BeatSelector(juce::AudioProcessorValueTreeState& parameters, int slot);
     ~BeatSelector() override;
 
     // Rebuilds the step row with that many steps; the controls below follow its highlighted step 1.
     void updateRhythmSelection(float count);
+
+    // Follows the stored selection and the chosen step's values.
+    void refresh();
 
     StepSelector& getStepRow() { return stepRow; }
     StepModifier& getStepModifier() { return *stepModifier; }
@@ -35,6 +38,7 @@ private:
     std::vector<std::atomic<float>*> sustainValues;
     std::vector<std::atomic<float>*> semitoneValues;
     std::atomic<float>* baseNote;
+    std::atomic<float>* selection;
     std::unique_ptr<sustain> sustainToggle;
     std::unique_ptr<StepModifier> stepModifier;
 

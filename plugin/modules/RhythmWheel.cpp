@@ -1,4 +1,5 @@
 #include "RhythmWheel.h"
+#include "WindowEdits.h"
 
 #include "Palette.h"
 #include "ParameterFamilies.h"
@@ -65,7 +66,7 @@ RhythmWheel::RhythmWheel(juce::AudioProcessorValueTreeState& parameters, int slo
                juce::Justification::centredLeft, ParameterIds::numberOfBeats);
     setUpLabel(selectionLabel, selectionValue, juce::String(selectionValue->load()), 25.0f, 14.0f,
                juce::Justification::centredRight, ParameterIds::selectionOfBeats);
-    setUpLabel(barsLabel, barsValue, formatBarString(barsValue->load()), 15.0f, 8.0f,
+    setUpLabel(barsLabel, barsValue, formatBarString(barsValue->load()), 15.0f, 12.0f,
                juce::Justification::centred, ParameterIds::numberOfBars);
     resized();
 }
@@ -104,7 +105,7 @@ void RhythmWheel::setUpLabel(juce::Label& label, std::atomic<float>* value, cons
     label.onEditorHide = [this, &label, value, &family, isBars, isSelection]
     {
         const auto count = family.clamp(label.getText().getFloatValue());
-        value->store(count);
+        WindowEdits::store(*this, *value, count);
         label.setText(isBars ? formatBarString(count) : juce::String(count), juce::dontSendNotification);
 
         if (isSelection)
@@ -149,16 +150,22 @@ void RhythmWheel::drawSegments(juce::Graphics& g, int count)
     const auto n = juce::jmin(count, ProjectSettings::numberOfBeatSlots);
     const auto span = fullTurn / static_cast<float>(n);
 
+    // Many segments keep half their span, so every one of them can be seen and clicked.
+    const auto edge = juce::jmin(gap, span / 4.0f);
+
     segments.clear();
+    drawnCount = n;
+    drawnOn.assign(beatOnValues.size(), false);
 
     for (int i = 0; i < n; ++i)
     {
         juce::Path slice;
-        slice.addCentredArc(centrePoint.x, centrePoint.y, radius, radius, static_cast<float>(i) * span, gap,
-                            span - gap, true);
+        slice.addCentredArc(centrePoint.x, centrePoint.y, radius, radius, static_cast<float>(i) * span, edge,
+                            span - edge, true);
         slice.lineTo(centrePoint);
         slice.closeSubPath();
 
+        drawnOn[static_cast<std::size_t>(i)] = beatOnValues[static_cast<std::size_t>(i)]->load() != 0.0f;
         g.setColour(getSegmentColour(i));
         g.setOpacity(1.0f);
         g.fillPath(slice);
@@ -236,7 +243,7 @@ void RhythmWheel::mouseDown(const juce::MouseEvent& event)
     }
     else
     {
-        beatOnValues[i]->store(beatOnValues[i]->load() == 0.0f ? 1.0f : 0.0f);
+        WindowEdits::store(*this, *beatOnValues[i], beatOnValues[i]->load() == 0.0f ? 1.0f : 0.0f);
         states[i] = hovered;
     }
     repaint();
@@ -263,9 +270,30 @@ void RhythmWheel::mouseUp(const juce::MouseEvent& event)
 
 void RhythmWheel::updateText()
 {
-    selectionLabel.setText(juce::String(selectionValue->load()), juce::dontSendNotification);
-    beatsLabel.setText(juce::String(beatsValue->load()), juce::dontSendNotification);
-    barsLabel.setText(formatBarString(barsValue->load()), juce::dontSendNotification);
+    // Setting a label's text would close its open editor and drop what is being typed.
+    const auto show = [](juce::Label& label, const juce::String& text)
+    {
+        if (!label.isBeingEdited())
+            label.setText(text, juce::dontSendNotification);
+    };
+
+    show(selectionLabel, juce::String(selectionValue->load()));
+    show(beatsLabel, juce::String(beatsValue->load()));
+    show(barsLabel, formatBarString(barsValue->load()));
+}
+
+void RhythmWheel::refresh()
+{
+    updateText();
+
+    const auto count = juce::jmin(static_cast<int>(selectionValue->load()), ProjectSettings::numberOfBeatSlots);
+    bool changed = count != drawnCount;
+
+    for (int i = 0; i < count && !changed; ++i)
+        changed = drawnOn[static_cast<std::size_t>(i)] != (beatOnValues[static_cast<std::size_t>(i)]->load() != 0.0f);
+
+    if (changed)
+        repaint();
 }
 
 juce::String RhythmWheel::formatBarString(float bars)

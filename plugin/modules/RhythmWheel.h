@@ -51,6 +51,9 @@ public:
     void updateText();
     static juce::String formatBarString(float bars);
 
+    // Shows the stored counts and beats, redrawing only when what the wheel shows has changed.
+    void refresh();
+
     segmentStates getSegmentState(int index) const { return states[static_cast<std::size_t>(index)]; }
     DotMenu& getDotMenu() { return dotMenu; }
     juce::Label& getSelectionLabel() { return selectionLabel; }
@@ -77,6 +80,8 @@ private:
     std::vector<std::atomic<float>*> beatOnValues;
     SegmentColours segmentColours;
     std::vector<segmentStates> states;
+    std::vector<bool> drawnOn;
+    int drawnCount = -1;
     juce::Rectangle<float> wheelArea;
     juce::Rectangle<float> innerDisc;
     juce::Path slash;

@@ -1,4 +1,5 @@
 #include "StepCounter.h"
+#include "WindowEdits.h"
 
 #include "Palette.h"
 #include "ParameterFamilies.h"
@@ -27,7 +28,7 @@ StepCounter::StepCounter(std::atomic<float>* baseNote, std::atomic<float>* stepO
         {
             editor->setText({}, false);
             editor->setJustification(juce::Justification::centred);
-            editor->setFont(juce::Font(6.0f, juce::Font::plain));
+            editor->setFont(juce::Font(12.0f, juce::Font::plain));
         }
     };
 
@@ -35,7 +36,7 @@ StepCounter::StepCounter(std::atomic<float>* baseNote, std::atomic<float>* stepO
     // reload.
     noteLabel.onEditorHide = [this]
     {
-        offsetValue->store(offsetRange.clamp(static_cast<float>(noteLabel.getText().getIntValue())));
+        WindowEdits::store(*this, *offsetValue, offsetRange.clamp(static_cast<float>(noteLabel.getText().getIntValue())));
         formatNoteAndUpdateLabel();
     };
 
@@ -67,7 +68,7 @@ void StepCounter::attemptToMoveNote(int semitones)
     if (moved < offsetRange.minimum || moved > offsetRange.maximum)
         return;
 
-    offsetValue->store(moved);
+    WindowEdits::store(*this, *offsetValue, moved);
     formatNoteAndUpdateLabel();
 }
 

@@ -18,6 +18,9 @@ public:
     Semitone& getSemitonePair() { return semitonePair; }
     juce::String getTitle() const { return titleLabel.getText(); }
 
+    // Shows the stored offset and base note.
+    void refresh() { noteBox.formatNoteAndUpdateLabel(); }
+
     void paint(juce::Graphics& g) override;
     void resized() override;
 

@@ -1,6 +1,9 @@
 #include "pluginBounds.h"
 
 #include "ParameterIds.h"
+#include "WindowEdits.h"
+
+#include <algorithm>
 
 #include <set>
 
@@ -50,6 +53,8 @@ pluginBounds::pluginBounds(juce::AudioProcessorValueTreeState& parameters,
 
     for (auto& panel : modules)
     {
+        panel->onCopyRequested = [this, source = panel.get()] { copyToEnd(*source); };
+        panel->onDeleted = [this] { resized(); };
         panel->addMouseListener(this, false);
         addAndMakeVisible(*panel);
     }
@@ -88,17 +93,22 @@ void pluginBounds::populateValueMatrix(juce::AudioProcessorValueTreeState& param
     }
 }
 
+void pluginBounds::store(std::atomic<float>& value, float newValue)
+{
+    WindowEdits::store(*this, value, newValue);
+}
+
 void pluginBounds::copyValueEntries(int from, int to)
 {
     const auto source = static_cast<std::size_t>(from);
     const auto target = static_cast<std::size_t>(to);
 
     for (std::size_t i = 0; i < moduleValues[source].size(); ++i)
-        moduleValues[target][i]->store(moduleValues[source][i]->load());
+        store(*moduleValues[target][i], moduleValues[source][i]->load());
 
     for (std::size_t b = 0; b < beatValues[source].size(); ++b)
         for (std::size_t i = 0; i < beatValues[source][b].size(); ++i)
-            beatValues[target][b][i]->store(beatValues[source][b][i]->load());
+            store(*beatValues[target][b][i], beatValues[source][b][i]->load());
 }
 
 void pluginBounds::updateGui()
@@ -115,24 +125,52 @@ int pluginBounds::lastOnPosition() const
     return -1;
 }
 
-// The copies of slots 0 to n - 1 go behind the last turned-on panel; refused when no panel is on or the
-// copies would run past the last slot.
-void pluginBounds::duplicate(float count)
+// The turned-on panels in list order, as many as the module count lets the row show.
+std::vector<BeatModule*> pluginBounds::shownPanels() const
 {
-    const auto last = lastOnPosition();
-    const auto n = static_cast<int>(count);
-    int target = last + 1;
+    std::vector<BeatModule*> shown;
+    for (const auto& panel : modules)
+        if (panel->getModuleOnState() && static_cast<float>(shown.size()) < moduleCount->load())
+            shown.push_back(panel.get());
+    return shown;
+}
 
-    if (last < 0 || target + n > slots)
+// The copies of the panels shown go, in the same order, into free slots placed right behind them, so the
+// loop plays twice what it played.
+void pluginBounds::duplicateLoop()
+{
+    const auto shown = shownPanels();
+    std::vector<BeatModule*> free;
+    for (const auto& panel : modules)
+        if (!panel->getModuleOnState())
+            free.push_back(panel.get());
+
+    if (shown.empty() || free.size() < shown.size())
         return;
 
-    moduleCount->store(count * 2.0f);
-
-    for (int b = 0; static_cast<float>(b) < count; ++b, ++target)
+    free.resize(shown.size());
+    for (std::size_t i = 0; i < shown.size(); ++i)
     {
-        copyValueEntries(b, target);
-        modules[static_cast<std::size_t>(target)]->updateGui();
+        copyValueEntries(shown[i]->getRhythmNumber(), free[i]->getRhythmNumber());
+        free[i]->refresh();
     }
+
+    // The copies move to the places right behind the last panel shown.
+    std::vector<std::unique_ptr<BeatModule>> copies;
+    for (auto* copy : free)
+    {
+        const auto found = std::find_if(modules.begin(), modules.end(),
+                                        [copy](const std::unique_ptr<BeatModule>& p) { return p.get() == copy; });
+        copies.push_back(std::move(*found));
+        modules.erase(found);
+    }
+    const auto last = std::find_if(modules.begin(), modules.end(),
+                                   [&shown](const std::unique_ptr<BeatModule>& p) { return p.get() == shown.back(); });
+    modules.insert(last + 1, std::make_move_iterator(copies.begin()), std::make_move_iterator(copies.end()));
+
+    writeReadOrder();
+    store(*moduleCount, static_cast<float>(shown.size() * 2));
+    resized();
 }
 
 // The copy goes to the panel behind the last turned-on one; refused when there is none.
@@ -140,71 +178,105 @@ void pluginBounds::copyToEnd(BeatModule& source)
 {
     const auto target = lastOnPosition() + 1;
 
-    if (target <= 0 || target >= slots)
+    if (target <= 0 || target >= slots || moduleCount->load() >= static_cast<float>(slots))
         return;
 
     auto& targetPanel = *modules[static_cast<std::size_t>(target)];
-    moduleCount->store(moduleCount->load() + 1.0f);
+    store(*moduleCount, moduleCount->load() + 1.0f);
     copyValueEntries(source.getRhythmNumber(), targetPanel.getRhythmNumber());
-    targetPanel.updateGui();
+    targetPanel.refresh();
+    resized();
+}
+
+void pluginBounds::writeReadOrder()
+{
+    for (std::size_t p = 0; p < modules.size(); ++p)
+        store(*readOrder[p], static_cast<float>(modules[p]->getRhythmNumber()));
+}
+
+// Puts the panels in the stored playing order; false if they already were.
+bool pluginBounds::followStoredOrder()
+{
+    const auto order = listOrder(readOrder);
+    bool same = true;
+    for (std::size_t p = 0; p < modules.size() && same; ++p)
+        same = modules[p]->getRhythmNumber() == order[p];
+
+    if (same)
+        return false;
+
+    std::vector<std::unique_ptr<BeatModule>> reordered;
+    for (const auto slot : order)
+        for (auto& panel : modules)
+            if (panel != nullptr && panel->getRhythmNumber() == slot)
+                reordered.push_back(std::move(panel));
+    modules = std::move(reordered);
+    return true;
+}
+
+// What decides the row's layout: each position's slot and whether it is on, and the module count.
+std::uint64_t pluginBounds::shownSignature() const
+{
+    std::uint64_t signature = 14695981039346656037ull;
+    const auto mix = [&signature](std::uint64_t value) { signature = (signature ^ value) * 1099511628211ull; };
+
+    for (const auto& panel : modules)
+        mix(static_cast<std::uint64_t>(panel->getRhythmNumber()) * 2u + (panel->getModuleOnState() ? 1u : 0u));
+    mix(static_cast<std::uint64_t>(std::max(0.0f, moduleCount->load())));
+    return signature;
+}
+
+void pluginBounds::refresh()
+{
+    if (dragger.getDraggedComponent() != nullptr)
+        return;
+
+    if (followStoredOrder() || shownSignature() != laidOutSignature)
+        resized();
+
+    for (auto& panel : modules)
+        panel->refresh();
 }
 
 void pluginBounds::resized()
 {
-    const auto count = moduleCount->load();
-
-    if (count * 2.0f > static_cast<float>(slots))
-        duplicatePending = false;
-
-    if (duplicatePending)
-    {
-        duplicatePending = false;
-        duplicate(count);
-    }
+    const auto shown = shownPanels();
 
     for (auto& panel : modules)
-        if (panel->checkCopyFlag() && count != static_cast<float>(slots))
-            copyToEnd(*panel);
-
-    for (auto& panel : modules)
-        if (!panel->isBeingDragged())
+        if (!panel->isBeingDragged() && std::find(shown.begin(), shown.end(), panel.get()) == shown.end())
             panel->setBounds(0, 0, 0, 0);
 
     int x = firstX;
-    int shown = 0;
 
-    for (auto& panel : modules)
+    for (auto* panel : shown)
     {
-        if (!panel->getModuleOnState())
-            continue;
-        if (!(static_cast<float>(shown) < moduleCount->load()))
-            break;
         if (!panel->isBeingDragged())
             panel->setBounds(x, 0, panelWidth, panelHeight);
         x += panelWidth + gap;
-        ++shown;
     }
 
     addButton.setBounds(x + gap, 0, panelWidth, panelHeight);
     setSize(addButton.getRight() + gap, getHeight());
     constrainer.setMinimumOnscreenAmounts(getHeight(), getWidth(), getHeight(), getWidth() + 50);
+    laidOutSignature = shownSignature();
 }
 
 void pluginBounds::buttonClicked(juce::Button* button)
 {
-    if (button == &addButton)
-    {
-        // The new module is the panel behind the last turned-on one; with none there (or none on), no module
-        // can be added.
-        const auto target = lastOnPosition() + 1;
+    if (button != &addButton)
+        return;
 
-        if (target > 0 && target < slots)
-        {
-            moduleCount->store(moduleCount->load() + 1.0f);
-            modules[static_cast<std::size_t>(target)]->setModuleOnState(true);
-        }
-    }
+    // The new module is the panel behind the last turned-on one; with none there (or none on), no module can
+    // be added.
+    const auto target = lastOnPosition() + 1;
 
+    if (target <= 0 || target >= slots)
+        return;
+
+    auto& panel = *modules[static_cast<std::size_t>(target)];
+    store(*moduleCount, moduleCount->load() + 1.0f);
+    panel.setModuleOnState(true);
+    panel.refresh();
     resized();
 }
 
@@ -232,6 +304,9 @@ void pluginBounds::mouseDown(const juce::MouseEvent& event)
 
 void pluginBounds::mouseDrag(const juce::MouseEvent& event)
 {
+    if (dragger.getDraggedComponent() == nullptr)
+        return;
+
     // Positions are taken before the panel moves: the event is relative to where the panel was.
     const auto inList = event.getEventRelativeTo(this);
     const auto inViewport = viewport != nullptr ? event.getEventRelativeTo(viewport.get()) : inList;
@@ -243,17 +318,18 @@ void pluginBounds::mouseDrag(const juce::MouseEvent& event)
 
     dragger.updatePixelsMoved(inList.x);
     reorderdrag();
-    resized();
 }
 
 void pluginBounds::mouseUp(const juce::MouseEvent&)
 {
+    const bool wasDragging = dragger.getDraggedComponent() != nullptr;
     dragger.reset();
 
     for (auto& panel : modules)
         panel->setBeingDragged(false);
 
-    resized();
+    if (wasDragging)
+        resized();
 }
 
 void pluginBounds::reorderdrag()
@@ -274,7 +350,7 @@ void pluginBounds::reorderdrag()
                     neighbour = q;
 
             if (neighbour < 0 || moved <= modules[static_cast<std::size_t>(neighbour)]->getWidth() / 2)
-                break;
+                return;
         }
         else if (moved < 0 && p > 0)
         {
@@ -283,19 +359,17 @@ void pluginBounds::reorderdrag()
                 --neighbour;
 
             if (moved >= (0 - modules[static_cast<std::size_t>(neighbour)]->getWidth()) / 2)
-                break;
+                return;
         }
         else
         {
-            break;
+            return;
         }
 
         std::swap(modules[static_cast<std::size_t>(p)], modules[static_cast<std::size_t>(neighbour)]);
         dragger.resetPixelsMoved();
-        break;
+        writeReadOrder();
+        resized();
+        return;
     }
-
-    for (int p = 0; p < slots; ++p)
-        readOrder[static_cast<std::size_t>(p)]->store(
-            static_cast<float>(modules[static_cast<std::size_t>(p)]->getRhythmNumber()));
 }

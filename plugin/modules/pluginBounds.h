@@ -8,12 +8,13 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 // The scrolling row of module panels with the add card at its end. All 32 panels exist for the list's life;
 // adding, copying, duplicating, deleting and reordering only change raw values, and the row shows the
-// turned-on panels in list order.
+// turned-on panels in list order. The row is laid out only when what it shows changes.
 class pluginBounds : public juce::Component, public juce::Button::Listener
 {
 public:
@@ -22,11 +23,15 @@ public:
 
     void populateValueMatrix(juce::AudioProcessorValueTreeState& parameters);
     void copyValueEntries(int from, int to);
-    void duplicateLoop() { duplicatePending = true; }
+
+    // Repeats the row as shown behind itself; refused when there are not as many free slots.
+    void duplicateLoop();
     void updateGui();
 
-    // Every repaint lays the list out again, which also carries out pending copy and duplicate requests.
-    void paint(juce::Graphics&) override { resized(); }
+    // Brings the row's order, the panels shown and every panel in line with the stored values, which the
+    // host, a restore or a preset may have changed; a drag in progress is left alone.
+    void refresh();
+
     void resized() override;
     void buttonClicked(juce::Button* button) override;
 
@@ -43,8 +48,13 @@ private:
 
     // The list position of the last turned-on panel, or -1 when none is on.
     int lastOnPosition() const;
-    void duplicate(float count);
+    std::vector<BeatModule*> shownPanels() const;
     void copyToEnd(BeatModule& source);
+    void deleted();
+    void store(std::atomic<float>& value, float newValue);
+    void writeReadOrder();
+    bool followStoredOrder();
+    std::uint64_t shownSignature() const;
 
     std::shared_ptr<juce::Viewport> viewport;
     std::vector<std::unique_ptr<BeatModule>> modules;
@@ -55,7 +65,7 @@ private:
     juce::ComponentBoundsConstrainer constrainer;
     std::array<std::atomic<float>*, slots> readOrder{};
     std::atomic<float>* moduleCount;
-    bool duplicatePending = false;
+    std::uint64_t laidOutSignature = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(pluginBounds)
 };

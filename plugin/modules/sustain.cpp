@@ -1,4 +1,5 @@
 #include "sustain.h"
+#include "WindowEdits.h"
 
 #include "ArtworkPaths.h"
 #include "ButtonLook.h"
@@ -18,7 +19,7 @@ juce::Path artwork(const char* pathString)
 } // namespace
 
 sustain::sustain(std::atomic<float>* stepSustain)
-    : hoverArea(switchArea), onArea(switchArea), offArea(switchArea),
+    : value(stepSustain), hoverArea(switchArea), onArea(switchArea), offArea(switchArea),
       hoverIcon(artwork(ArtworkPaths::cycleIcon)), onIcon(hoverIcon), offIcon(hoverIcon),
       hoverWord(artwork(ArtworkPaths::sustainWord)), onWord(hoverWord), offWord(hoverWord),
       hoverColour(Palette::panelGreen), glyphColour(Palette::ink), onColour(Palette::toggleGreen),
@@ -28,7 +29,7 @@ sustain::sustain(std::atomic<float>* stepSustain)
 
     onClick = [this, stepSustain]
     {
-        stepSustain->store(getToggleState() ? 1.0f : 0.0f);
+        WindowEdits::store(*this, *stepSustain, getToggleState() ? 1.0f : 0.0f);
         repaint();
     };
 }
@@ -48,6 +49,13 @@ void sustain::HoverState(juce::Graphics& g)
 void sustain::OffState(juce::Graphics& g)
 {
     ButtonLook::draw(g, offArea, cornerSize, offColour, glyphColour, {&offIcon, &offWord});
+}
+
+void sustain::refresh()
+{
+    const bool on = value->load() != 0.0f;
+    if (getToggleState() != on)
+        setToggleState(on, juce::dontSendNotification);
 }
 
 void sustain::paintButton(juce::Graphics& g, bool highlighted, bool)

@@ -17,7 +17,11 @@ public:
 
     void paintButton(juce::Graphics& g, bool highlighted, bool down) override;
 
+    // Shows the stored value.
+    void refresh();
+
 private:
+    std::atomic<float>* value;
     juce::Rectangle<float> hoverArea;
     juce::Rectangle<float> onArea;
     juce::Rectangle<float> offArea;

@@ -7,8 +7,13 @@ namespace
 using Panel = PanelFixture;
 } // namespace
 
-TEST_F(Panel, DeleteTurnsTheModuleOffUnlessItIsTheLast)
+TEST_F(Panel, DeleteAndCopyAreHandedToTheList)
 {
+    int deletions = 0;
+    int copies = 0;
+    panel.onDeleted = [&] { ++deletions; };
+    panel.onCopyRequested = [&] { ++copies; };
+
     auto& dotMenu = wheel().getDotMenu();
     raw(Ids::numberOfModules) = 3.0f;
 
@@ -16,42 +21,21 @@ TEST_F(Panel, DeleteTurnsTheModuleOffUnlessItIsTheLast)
     EXPECT_EQ(moduleValue(Ids::moduleTurnedOn), 0.0f);
     EXPECT_EQ(raw(Ids::numberOfModules), 2.0f);
     EXPECT_FALSE(panel.getModuleOnState());
+    EXPECT_EQ(deletions, 1);
 
     panel.setModuleOnState(true);
     raw(Ids::numberOfModules) = 1.0f;
     dotMenu.chooseItem(DotMenu::deleteItem);
-    EXPECT_EQ(moduleValue(Ids::moduleTurnedOn), 1.0f);
+    EXPECT_EQ(moduleValue(Ids::moduleTurnedOn), 1.0f) << "the last module stays";
     EXPECT_EQ(raw(Ids::numberOfModules), 1.0f);
+    EXPECT_EQ(deletions, 1);
 
     dotMenu.chooseItem(0); // a dismissed menu
     EXPECT_EQ(moduleValue(Ids::moduleTurnedOn), 1.0f);
-    EXPECT_FALSE(panel.checkCopyFlag());
-}
+    EXPECT_EQ(copies, 0);
 
-TEST_F(Panel, CopySetsTheRequestAndLaysTheListOut)
-{
-    struct List : juce::Component
-    {
-        int layouts = 0;
-        bool sawRequest = false;
-        BeatModule* panel = nullptr;
-        void resized() override
-        {
-            ++layouts;
-            if (panel != nullptr)
-                sawRequest = panel->checkCopyFlag();
-        }
-    } list;
-
-    list.addAndMakeVisible(panel);
-    list.panel = &panel;
-    list.layouts = 0;
-
-    wheel().getDotMenu().chooseItem(DotMenu::copyItem);
-
-    EXPECT_EQ(list.layouts, 1);
-    EXPECT_TRUE(list.sawRequest) << "the list finds the request in that layout pass";
-    EXPECT_FALSE(panel.checkCopyFlag()) << "and clears it";
+    dotMenu.chooseItem(DotMenu::copyItem);
+    EXPECT_EQ(copies, 1);
 }
 
 TEST_F(Panel, StripsNotCoveredByChildrenBelongToThePanel)

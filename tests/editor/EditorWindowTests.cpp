@@ -101,8 +101,21 @@ TEST_F(EditorWindow, NoteSelectorPicksTheBaseNoteFromThePopUpKeyboard)
     EXPECT_FALSE(gui().getKeyboard().isVisible());
 
     raw(Ids::midiNoteNumber) = 60.0f; // a preset or the host changes it
-    snapshot(note);
-    EXPECT_EQ(note.getNoteName(), "C3");
+    pumpMessages(150);
+    EXPECT_EQ(note.getNoteName(), "C3") << "shown within a tenth of a second, with no pointer over it";
+
+    // Escape, or a click anywhere but on the keyboard, closes it and chooses nothing.
+    click(note, {17.0f, 12.0f});
+    ASSERT_TRUE(gui().getKeyboard().isVisible());
+    EXPECT_TRUE(gui().getKeyboard().hasKeyboardFocus(true));
+    pressKey(juce::KeyPress(juce::KeyPress::escapeKey));
+    EXPECT_FALSE(gui().getKeyboard().isVisible());
+
+    click(note, {17.0f, 12.0f});
+    ASSERT_TRUE(gui().getKeyboard().isVisible());
+    click(gui().getModuleList().getModule(0), {205.0f, 100.0f});
+    EXPECT_FALSE(gui().getKeyboard().isVisible());
+    EXPECT_EQ(raw(Ids::midiNoteNumber), 60.0f);
 }
 
 TEST_F(EditorWindow, MenuRowSendsItsCommands)

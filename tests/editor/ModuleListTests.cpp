@@ -1,7 +1,10 @@
 #include "BlockRunner.h"
 #include "DesktopFixture.h"
 #include "ParameterIds.h"
+#include "TemporaryHome.h"
 #include "pluginBounds.h"
+
+#include <functional>
 
 namespace Ids = ParameterIds;
 
@@ -9,6 +12,7 @@ namespace
 {
 struct ModuleList : DesktopFixture
 {
+    TemporaryHome temporaryHome;
     std::shared_ptr<juce::Viewport> viewport = std::make_shared<juce::Viewport>();
     std::unique_ptr<pluginBounds> list;
 
@@ -52,6 +56,18 @@ struct ModuleList : DesktopFixture
     }
 
     void pressAdd() { click(list->getAddButton(), {108.0f, 100.0f}); }
+
+    // The first note of each module the loop plays, in playing order, one bar each.
+    std::vector<int> firstNotesOfModules(int modules)
+    {
+        BlockRunner host{processor, 48000.0, 512};
+        host.play(static_cast<juce::int64>(modules) * 96000, {512});
+        std::vector<int> notes;
+        for (const auto& on : notesOf(host.events, true))
+            if (on.sample % 96000 == 0)
+                notes.push_back(on.message.getNoteNumber());
+        return notes;
+    }
 
     BeatModule& panelForSlot(int slot)
     {
@@ -135,31 +151,54 @@ TEST_F(ModuleList, CopyPutsAnEqualModuleAtTheEnd)
     EXPECT_EQ(raw(Ids::module(Ids::numberOfBeats, 0)), 7.0f);
 }
 
-TEST_F(ModuleList, DuplicateCopiesTheRowBehindItself)
+// Duplicate repeats the loop as it plays: the notes of two passes afterwards are the notes of the original
+// pass, twice. Module r's first beat plays 36 + r, so the order is heard.
+TEST_F(ModuleList, DuplicateRepeatsTheLoopAsItPlays)
 {
-    raw(Ids::module(Ids::numberOfBars, 1)) = 2.0f;
-    list->duplicateLoop();
-    list->resized();
+    struct Case
+    {
+        const char* name;
+        std::function<void(ModuleList&)> before;
+    };
+    const Case cases[] = {
+        {"the default row", [](ModuleList&) {}},
+        {"after deleting the first of three",
+         [](ModuleList& f)
+         { f.panelForSlot(0).getRhythmDisplay().getWheel().getDotMenu().chooseItem(DotMenu::deleteItem); }},
+        {"after a reorder", [](ModuleList& f) { f.drag(f.panelForSlot(0), {60.0f, 60.0f, 60.0f, 60.0f}); }},
+    };
 
-    EXPECT_EQ(raw(Ids::numberOfModules), 6.0f);
-    EXPECT_EQ(shownSlots(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
-    EXPECT_EQ(raw(Ids::module(Ids::numberOfBars, 4)), 2.0f);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        processor.loadOrSaveState("new");
+        list->refresh();
+        for (int r = 0; r < 32; ++r)
+            raw(Ids::beat(Ids::semitone, r, 1)) = static_cast<float>(r);
+        c.before(*this);
 
-    // With 17 modules a duplicate is refused, and the request does not linger.
-    std::vector<int> seventeen(17);
-    std::iota(seventeen.begin(), seventeen.end(), 0);
+        const auto onePass = firstNotesOfModules(static_cast<int>(raw(Ids::numberOfModules).load()));
+        const auto shownBefore = shownSlots();
+        list->duplicateLoop();
+
+        EXPECT_EQ(raw(Ids::numberOfModules), static_cast<float>(shownBefore.size() * 2));
+        EXPECT_EQ(shownSlots().size(), shownBefore.size() * 2);
+        auto twice = onePass;
+        twice.insert(twice.end(), onePass.begin(), onePass.end());
+        EXPECT_EQ(firstNotesOfModules(static_cast<int>(twice.size())), twice);
+    }
+
+    // With 17 modules there are not 17 free slots: refused.
     for (int r = 0; r < 32; ++r)
         raw(Ids::module(Ids::moduleTurnedOn, r)) = r < 17 ? 1.0f : 0.0f;
     raw(Ids::numberOfModules) = 17.0f;
+    list->refresh();
     list->duplicateLoop();
-    list->resized();
     EXPECT_EQ(raw(Ids::numberOfModules), 17.0f);
-    turnOn({0, 1, 2});
-    list->resized();
-    EXPECT_EQ(raw(Ids::numberOfModules), 3.0f);
+    EXPECT_EQ(raw(Ids::module(Ids::moduleTurnedOn, 17)), 0.0f);
 }
 
-TEST_F(ModuleList, NoRoomBehindTheLastModuleRefusesAddCopyAndDuplicate)
+TEST_F(ModuleList, NoRoomBehindTheLastModuleRefusesAddAndCopy)
 {
     struct Case
     {
@@ -178,9 +217,8 @@ TEST_F(ModuleList, NoRoomBehindTheLastModuleRefusesAddCopyAndDuplicate)
         raw(Ids::numberOfModules) = static_cast<float>(juce::jmax<std::size_t>(1, c.on.size()));
         const auto count = raw(Ids::numberOfModules).load();
 
+        list->refresh();
         pressAdd();
-        list->duplicateLoop();
-        list->resized();
         if (!c.on.empty())
         {
             panelForSlot(c.on.front())
@@ -195,12 +233,6 @@ TEST_F(ModuleList, NoRoomBehindTheLastModuleRefusesAddCopyAndDuplicate)
             EXPECT_EQ(raw(Ids::module(Ids::moduleTurnedOn, r)), 0.0f) << r;
     }
 
-    // Duplicate targets that would run past the last slot.
-    turnOn({0, 1, 30});
-    list->duplicateLoop();
-    list->resized();
-    EXPECT_EQ(raw(Ids::numberOfModules), 3.0f);
-    EXPECT_EQ(raw(Ids::module(Ids::moduleTurnedOn, 31)), 0.0f);
 }
 
 TEST_F(ModuleList, DraggingSwapsPastHalfANeighbourAndRewritesThePlayingOrder)

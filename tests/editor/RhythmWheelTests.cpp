@@ -110,29 +110,25 @@ TEST_F(Wheel, SegmentsDrawAsTheirCountAsks)
 {
     const juce::Colour ink = Palette::ink;
 
-    for (const int n : {1, 4, 8, 16, 25, 26, 32})
+    for (const int n : {1, 4, 8, 16, 21, 25, 26, 32})
     {
         SCOPED_TRACE(n);
         moduleValue(Ids::selectionOfBeats) = static_cast<float>(n);
         beatValue(Ids::beatOnOff, 1) = 0.0f;
         const auto image = paintWindow();
 
-        if (n == 25)
+        // However many segments, each keeps a width that can be seen and clicked.
+        EXPECT_EQ(wheelPixel(image, onSegment(0, n)), Palette::hoverGreen) << "off";
+        if (n > 1)
         {
-            EXPECT_EQ(wheelPixel(image, onSegment(0, n)), ink) << "at 25 the segments have no width";
-            EXPECT_EQ(wheelPixel(image, onSegment(10, n)), ink);
+            EXPECT_EQ(wheelPixel(image, onSegment(n - 1, n)), Palette::selectionGreen) << "on";
         }
-        else if (n == 26)
+        for (const float along : {-0.15f, 0.15f})
         {
-            EXPECT_NE(wheelPixel(image, onSegment(10, n)), ink)
-                << "a thin sliver in the middle of the segment";
-        }
-        else
-        {
-            EXPECT_EQ(wheelPixel(image, onSegment(0, n)), Palette::hoverGreen) << "off";
             if (n > 1)
             {
-                EXPECT_EQ(wheelPixel(image, onSegment(n - 1, n)), Palette::selectionGreen) << "on";
+                EXPECT_EQ(wheelPixel(image, onSegment(n - 1, n, 76.0f, along)), Palette::selectionGreen)
+                    << "well off the middle of the span";
             }
         }
 

@@ -159,7 +159,7 @@ TEST_F(StepControls, TypedOffsetsAreReadAndClamped)
         click(label, {20.0f, 10.0f});
         ASSERT_NE(label.getCurrentTextEditor(), nullptr);
         EXPECT_TRUE(label.getCurrentTextEditor()->getText().isEmpty());
-        EXPECT_EQ(label.getCurrentTextEditor()->getFont().getHeight(), 6.0f);
+        EXPECT_EQ(label.getCurrentTextEditor()->getFont().getHeight(), 12.0f) << "a readable size";
         type(c.typed, c.confirm);
         EXPECT_EQ(offset, c.stored);
         EXPECT_EQ(label.getText(), c.shown);

@@ -98,6 +98,9 @@ struct DesktopFixture : testing::Test
         juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     }
 
+    // A key pressed on the keyboard, for whatever has the focus.
+    void pressKey(const juce::KeyPress& key) { window.getPeer()->handleKeyPress(key); }
+
     juce::Image snapshot(juce::Component& component)
     {
         return component.createComponentSnapshot(component.getLocalBounds());

@@ -26,10 +26,11 @@ struct PanelFixture : DesktopFixture
     // Paints the window once, which is when the wheel lays out its segments.
     juce::Image paintWindow() { return snapshot(window); }
 
-    // The point at a radius along the middle of segment i of n, in the wheel's coordinates.
-    static juce::Point<float> onSegment(int i, int n, float radius = 76.0f)
+    // The point at a radius along the middle of segment i of n (or `along` spans from it), in the wheel's
+    // coordinates.
+    static juce::Point<float> onSegment(int i, int n, float radius = 76.0f, float along = 0.0f)
     {
-        const auto angle = (static_cast<float>(i) + 0.5f) * 6.28f / static_cast<float>(n);
+        const auto angle = (static_cast<float>(i) + 0.5f + along) * 6.28f / static_cast<float>(n);
         return {96.0f + radius * std::sin(angle), 96.0f - radius * std::cos(angle)};
     }
 
