@@ -5,14 +5,35 @@
 namespace
 {
 constexpr int gap = 5;
+constexpr int pagedGap = 3;
+constexpr int arrowWidth = 14;
 } // namespace
 
 StepSelector::StepSelector(juce::AudioProcessorValueTreeState&, int numberOfSteps,
                            std::function<void(int)> stepChosen)
-    : selectionCallback(std::move(stepChosen)), background(0.0115967f, 0.5f, 177.102f, 34.5f),
+    : previousPage("previousSteps", 0.5f, Palette::ink), nextPage("nextSteps", 0.0f, Palette::ink),
+      selectionCallback(std::move(stepChosen)), background(0.0115967f, 0.5f, 177.102f, 34.5f),
       backgroundColour(Palette::panelGreen)
 {
+    for (auto* arrow : {&previousPage, &nextPage})
+    {
+        arrow->setComponentID(arrow->getName());
+        addChildComponent(*arrow);
+    }
+    previousPage.onClick = [this] { showPage(page - 1); };
+    nextPage.onClick = [this] { showPage(page + 1); };
     generateSteps(static_cast<float>(numberOfSteps));
+}
+
+int StepSelector::lastPage() const
+{
+    return isPaged() ? (static_cast<int>(steps.size()) - 1) / stepsPerPage : 0;
+}
+
+void StepSelector::showPage(int newPage)
+{
+    page = juce::jlimit(0, lastPage(), newPage);
+    resized();
 }
 
 StepSelector::~StepSelector() = default;
@@ -27,6 +48,7 @@ void StepSelector::generateSteps(float numberOfSteps)
     for (auto& step : steps)
         addAndMakeVisible(*step);
 
+    page = 0;
     resized();
 }
 
@@ -54,14 +76,40 @@ void StepSelector::resized()
     area.removeFromLeft(5);
     area.removeFromRight(5);
 
-    const auto count = static_cast<float>(steps.size());
+    previousPage.setVisible(isPaged());
+    nextPage.setVisible(isPaged());
+
+    auto first = std::size_t{0};
+    auto shown = steps.size();
+    auto spacing = gap;
+
+    if (isPaged())
+    {
+        previousPage.setBounds(area.removeFromLeft(arrowWidth));
+        nextPage.setBounds(area.removeFromRight(arrowWidth));
+        previousPage.setEnabled(page > 0);
+        nextPage.setEnabled(page < lastPage());
+        area.reduce(pagedGap, 0);
+        first = static_cast<std::size_t>(page * stepsPerPage);
+        shown = std::min(static_cast<std::size_t>(stepsPerPage), steps.size() - first);
+        spacing = pagedGap;
+    }
+
+    const auto slots = static_cast<float>(isPaged() ? stepsPerPage : static_cast<int>(shown));
     const auto width =
-        (static_cast<float>(area.getWidth()) - static_cast<float>(gap) * (count - 1.0f)) / count;
+        (static_cast<float>(area.getWidth()) - static_cast<float>(spacing) * (slots - 1.0f)) / slots;
     int x = area.getX();
 
-    for (auto& step : steps)
+    for (std::size_t i = 0; i < steps.size(); ++i)
     {
-        step->setBounds(x, area.getY(), static_cast<int>(width), area.getHeight());
-        x = static_cast<int>(static_cast<float>(x + gap) + width);
+        auto& step = *steps[i];
+        const bool onPage = i >= first && i < first + shown;
+        step.setVisible(onPage);
+
+        if (!onPage)
+            continue;
+
+        step.setBounds(x, area.getY(), static_cast<int>(width), area.getHeight());
+        x = static_cast<int>(static_cast<float>(x + spacing) + width);
     }
 }

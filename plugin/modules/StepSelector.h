@@ -8,7 +8,8 @@
 #include <memory>
 #include <vector>
 
-// The row of numbered step buttons under the wheel; exactly one is highlighted.
+// The row of numbered step buttons under the wheel; exactly one is highlighted. Up to eight steps share the
+// row; more are shown six at a time, paged with the arrows at the row's ends.
 class StepSelector : public juce::Component
 {
 public:
@@ -22,13 +23,25 @@ public:
     int getNumSteps() const { return static_cast<int>(steps.size()); }
     Step& getStep(int number) { return *steps[static_cast<std::size_t>(number - 1)]; }
 
+    static constexpr int stepsPerPage = 6;
+    int getPage() const { return page; }
+    void showPage(int newPage);
+    juce::Button& getPreviousPageButton() { return previousPage; }
+    juce::Button& getNextPageButton() { return nextPage; }
+
     void paint(juce::Graphics& g) override;
     void resized() override;
 
 private:
     void stepClicked(Step* clicked, int number);
 
+    bool isPaged() const { return steps.size() > 8; }
+    int lastPage() const;
+
     std::vector<std::unique_ptr<Step, std::default_delete<Step>>> steps;
+    juce::ArrowButton previousPage;
+    juce::ArrowButton nextPage;
+    int page = 0;
     std::function<void(int)> selectionCallback;
     juce::Rectangle<float> background;
     juce::Colour backgroundColour;

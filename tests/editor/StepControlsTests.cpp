@@ -11,7 +11,8 @@ std::vector<juce::Rectangle<int>> stepBounds(StepSelector& row)
 {
     std::vector<juce::Rectangle<int>> bounds;
     for (int number = 1; number <= row.getNumSteps(); ++number)
-        bounds.push_back(row.getStep(number).getBounds());
+        if (row.getStep(number).isVisible())
+            bounds.push_back(row.getStep(number).getBounds());
     return bounds;
 }
 } // namespace
@@ -35,11 +36,50 @@ TEST_F(StepControls, StepRowLaysOutItsCount)
         EXPECT_EQ(stepBounds(row), expected) << count;
     }
 
-    row.generateSteps(16.0f);
-    EXPECT_EQ(row.getStep(16).getWidth(), 5) << "16 steps are 5.8125 wide, truncated";
-    row.generateSteps(29.0f);
-    EXPECT_EQ(row.getNumSteps(), 29);
-    EXPECT_EQ(row.getStep(29).getWidth(), 0) << "from 29 steps on the buttons have no width";
+    // More than eight steps are paged six at a time between two arrows.
+    row.generateSteps(9.0f);
+    EXPECT_FALSE(row.getPreviousPageButton().isEnabled());
+    EXPECT_EQ(row.getPreviousPageButton().getBounds(), R(5, 5, 14, 25));
+    EXPECT_EQ(row.getNextPageButton().getBounds(), R(159, 5, 14, 25));
+    EXPECT_EQ(stepBounds(row), (std::vector<R>{R(22, 5, 19, 25), R(44, 5, 19, 25), R(66, 5, 19, 25),
+                                                R(88, 5, 19, 25), R(110, 5, 19, 25), R(132, 5, 19, 25)}));
+    row.showPage(1);
+    EXPECT_EQ(stepBounds(row), (std::vector<R>{R(22, 5, 19, 25), R(44, 5, 19, 25), R(66, 5, 19, 25)}));
+    EXPECT_FALSE(row.getNextPageButton().isEnabled());
+    row.generateSteps(4.0f);
+    EXPECT_FALSE(row.getNextPageButton().isVisible()) << "a short row has no arrows";
+}
+
+// Every step of a long module is within reach: paged to in the step row, and switched on the wheel.
+TEST_F(StepControls, EveryStepOfALongModuleCanBeChosenAndSwitched)
+{
+    for (const int n : {25, 29, 32})
+    {
+        SCOPED_TRACE(n);
+        moduleValue(Ids::numberOfBeats) = static_cast<float>(n);
+        moduleValue(Ids::selectionOfBeats) = static_cast<float>(n);
+        panel.refresh();
+        auto& row = lower().getStepRow();
+        ASSERT_EQ(row.getNumSteps(), n);
+
+        for (int number = 1; number <= n; ++number)
+        {
+            while (!row.getStep(number).isVisible())
+                click(row.getNextPageButton(), {7.0f, 12.0f});
+            click(row.getStep(number), {9.0f, 12.0f});
+            EXPECT_EQ(lower().getStepModifier().getTitle(), "Step " + juce::String(number));
+        }
+        while (row.getPage() > 0)
+            click(row.getPreviousPageButton(), {7.0f, 12.0f});
+
+        paintWindow();
+        for (int i = 0; i < n; ++i)
+        {
+            const auto before = beatValue(Ids::beatOnOff, i + 1).load();
+            click(wheel(), onSegment(i, n));
+            EXPECT_NE(beatValue(Ids::beatOnOff, i + 1).load(), before) << "segment " << i;
+        }
+    }
 }
 
 TEST_F(StepControls, ChoosingAStepMovesTheHighlightAndTheControlsBelow)
