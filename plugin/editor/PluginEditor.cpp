@@ -11,8 +11,7 @@ constexpr int ticksBetweenReports = 3;
 void confirmTyping(juce::Component& component)
 {
     if (auto* label = dynamic_cast<juce::Label*>(&component))
-        if (auto* editor = label->getCurrentTextEditor())
-            editor->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+        label->hideEditor(false);
 
     for (auto* child : component.getChildren())
         confirmTyping(*child);

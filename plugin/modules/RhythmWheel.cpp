@@ -102,7 +102,7 @@ void RhythmWheel::setUpLabel(juce::Label& label, std::atomic<float>* value, cons
     const bool isSelection = familyBase == ParameterIds::selectionOfBeats;
     const auto& family = familyOf(familyBase);
 
-    label.onEditorHide = [this, &label, value, &family, isBars, isSelection]
+    label.onTextChange = [this, &label, value, &family, isBars, isSelection]
     {
         const auto count = family.clamp(label.getText().getFloatValue());
         WindowEdits::store(*this, *value, count);

@@ -34,7 +34,7 @@ StepCounter::StepCounter(std::atomic<float>* baseNote, std::atomic<float>* stepO
 
     // A typed offset is clamped into its parameter's range, so it reads back the same after a save and
     // reload.
-    noteLabel.onEditorHide = [this]
+    noteLabel.onTextChange = [this]
     {
         WindowEdits::store(*this, *offsetValue, offsetRange.clamp(static_cast<float>(noteLabel.getText().getIntValue())));
         formatNoteAndUpdateLabel();
@@ -77,7 +77,6 @@ void StepCounter::paint(juce::Graphics& g)
     g.setColour(boxColour);
     g.setOpacity(1.0f);
     g.fillRoundedRectangle(box, 5.0f);
-    formatNoteAndUpdateLabel();
 }
 
 void StepCounter::resized()

@@ -4,6 +4,8 @@
 #include "PluginEditor.h"
 #include "TemporaryHome.h"
 
+#include <functional>
+
 namespace Ids = ParameterIds;
 
 namespace
@@ -192,22 +194,173 @@ TEST_F(EditorWindow, EditsInTheWindowMarkTheProjectChanged)
     } host;
     processor.addListener(&host);
 
-    pumpMessages(300);
+    pumpMessages(400);
     EXPECT_EQ(host.changedProjects, 0) << "opening the window is no edit";
 
     auto& wheel = gui().getModuleList().getModule(0).getRhythmDisplay().getWheel();
     click(wheel, {96.0f + 50.0f, 96.0f - 55.0f});
-    pumpMessages(300);
-    EXPECT_EQ(host.changedProjects, 1);
+    click(wheel, {96.0f + 50.0f, 96.0f - 55.0f});
+    click(wheel, {96.0f + 50.0f, 96.0f - 55.0f});
+    pumpMessages(400);
+    EXPECT_EQ(host.changedProjects, 1) << "edits in quick succession mark the project changed once";
 
+    // Host automation, a restore and a preset load are no edits of the window's.
+    processor.getParameters()[5]->setValueNotifyingHost(0.5f);
     QuorvinAudioProcessor source;
     juce::MemoryBlock blob;
     source.getStateInformation(blob);
     processor.setStateInformation(blob.getData(), static_cast<int>(blob.getSize()));
-    pumpMessages(300);
-    EXPECT_EQ(host.changedProjects, 1) << "a host restore is no edit";
+    ASSERT_TRUE(processor.loadPresetFile(juce::File{QUORVIN_FIXTURES_DIR}.getChildFile("plain-form.qrvn")));
+    pumpMessages(400);
+    EXPECT_EQ(host.changedProjects, 1);
 
     processor.removeListener(&host);
+}
+
+// An open window that nothing happens to costs next to nothing: no layout pass, no repaint.
+TEST_F(EditorWindow, AnIdleWindowNeitherLaysOutNorRepaints)
+{
+    struct PaintCounter : juce::Component
+    {
+        int paints = 0;
+        void paint(juce::Graphics&) override { ++paints; }
+    } overlay;
+    overlay.setInterceptsMouseClicks(false, false);
+    editor->addAndMakeVisible(overlay);
+    overlay.setBounds(editor->getLocalBounds());
+
+    struct LayoutCounter : juce::ComponentListener
+    {
+        int layouts = 0;
+        void componentMovedOrResized(juce::Component&, bool, bool) override { ++layouts; }
+    } layouts;
+    auto& list = gui().getModuleList();
+    list.addComponentListener(&layouts);
+    for (int p = 0; p < 32; ++p)
+        list.getModule(p).addComponentListener(&layouts);
+
+    pumpMessages(300);
+    overlay.paints = 0;
+    layouts.layouts = 0;
+    pumpMessages(1000);
+    EXPECT_EQ(layouts.layouts, 0);
+    EXPECT_EQ(overlay.paints, 0);
+
+    // A change from outside is shown, once.
+    raw(Ids::module(Ids::numberOfBeats, 0)) = 9.0f;
+    pumpMessages(300);
+    EXPECT_GT(overlay.paints, 0);
+    EXPECT_EQ(layouts.layouts, 0) << "the row itself did not change";
+
+    list.removeComponentListener(&layouts);
+    for (int p = 0; p < 32; ++p)
+        list.getModule(p).removeComponentListener(&layouts);
+}
+
+// Whatever changes the stored values from outside the window, the panels show it within a tenth of a second;
+// the row then edits what it shows.
+TEST_F(EditorWindow, PanelsShowWhatChangedOutsideTheWindow)
+{
+    auto& list = gui().getModuleList();
+    const auto wheelOf = [&](int position) -> RhythmWheel& { return list.getModule(position).getRhythmDisplay().getWheel(); };
+    const auto rowOrder = [&]
+    {
+        std::vector<std::pair<int, int>> byX;
+        for (int p = 0; p < 32; ++p)
+            if (list.getModule(p).getWidth() > 0)
+                byX.emplace_back(list.getModule(p).getX(), list.getModule(p).getRhythmNumber());
+        std::sort(byX.begin(), byX.end());
+        std::vector<int> slots;
+        for (const auto& entry : byX)
+            slots.push_back(entry.second);
+        return slots;
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+        std::function<void()> check;
+    };
+
+    QuorvinAudioProcessor source;
+    auto& sourceValues = source.getValueTreeState();
+    sourceValues.getRawParameterValue(Ids::module(Ids::selectionOfBeats, 1))->store(6.0f);
+    sourceValues.getRawParameterValue(Ids::beat(Ids::semitone, 1, 1))->store(5.0f);
+    sourceValues.getRawParameterValue(Ids::beat(Ids::sustain, 1, 1))->store(1.0f);
+    juce::MemoryBlock blob;
+    source.getStateInformation(blob);
+
+    // A preset that plays slot 2 first, then 0, then 1.
+    QuorvinAudioProcessor reordered;
+    for (const auto& [entry, slot] : {std::pair{0, 2.0f}, std::pair{1, 0.0f}, std::pair{2, 1.0f}})
+        reordered.getValueTreeState().getRawParameterValue(Ids::module(Ids::moduleReadOrder, entry))->store(slot);
+    const auto preset = temporaryHome.folder.getChildFile("two-first.qrvn");
+    ASSERT_TRUE(reordered.savePresetFile(preset));
+
+    const Case cases[] = {
+        {"host automation of the steps",
+         [&] { processor.getParameters()[5 + 5 * 1]->setValueNotifyingHost(7.0f / 31.0f); },
+         [&] { EXPECT_EQ(wheelOf(1).getBeatsLabel().getText(), "8"); }},
+        {"a host restore",
+         [&] { processor.setStateInformation(blob.getData(), static_cast<int>(blob.getSize())); },
+         [&]
+         {
+             EXPECT_EQ(wheelOf(1).getSelectionLabel().getText(), "6");
+             auto& lower = list.getModule(1).getBeatSelector();
+             EXPECT_EQ(lower.getStepRow().getNumSteps(), 6);
+             EXPECT_EQ(lower.getStepModifier().getNoteBox().getNoteLabel().getText(), "+5 / F1");
+             EXPECT_TRUE(lower.getSustainToggle().getToggleState());
+         }},
+        {"new beat", [&] { processor.loadOrSaveState("new"); },
+         [&]
+         {
+             EXPECT_EQ(wheelOf(1).getSelectionLabel().getText(), "4");
+             EXPECT_EQ(list.getModule(1).getBeatSelector().getStepRow().getNumSteps(), 4);
+             EXPECT_FALSE(list.getModule(1).getBeatSelector().getSustainToggle().getToggleState());
+         }},
+        {"a preset playing 2, 0, 1", [&] { ASSERT_TRUE(processor.loadPresetFile(preset)); },
+         [&] { EXPECT_EQ(rowOrder(), (std::vector<int>{2, 0, 1})); }},
+        {"a base note from the host", [&] { raw(Ids::midiNoteNumber) = 48.0f; },
+         [&] { EXPECT_EQ(gui().getNoteButton().getNoteName(), "C2"); }},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.change();
+        pumpMessages(150);
+        c.check();
+    }
+
+    // A drag now swaps the first two of the row as loaded.
+    const juce::Point<float> margin{205.0f, 100.0f};
+    auto& first = list.getModule(0);
+    press(first, margin);
+    const auto start = inWindow(first, margin);
+    for (int step = 1; step <= 4; ++step)
+        sendMouse({start.x + 30.0f * static_cast<float>(step), start.y},
+                  juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier));
+    sendMouse({start.x + 120.0f, start.y}, {});
+    EXPECT_EQ(rowOrder(), (std::vector<int>{0, 2, 1}));
+    for (int entry = 0; entry < 3; ++entry)
+        EXPECT_EQ(raw(Ids::module(Ids::moduleReadOrder, entry)), static_cast<float>(rowOrder()[static_cast<std::size_t>(entry)]));
+}
+
+// A count typed but not confirmed when the window closes is kept, as a click elsewhere would keep it.
+TEST_F(EditorWindow, ClosingTheWindowKeepsATypedCount)
+{
+    auto& label = gui().getModuleList().getModule(0).getRhythmDisplay().getWheel().getBeatsLabel();
+    click(label, {20.0f, 9.0f});
+    ASSERT_NE(label.getCurrentTextEditor(), nullptr);
+    auto* peer = window.getPeer();
+    for (const auto character : juce::String("7"))
+        peer->handleKeyPress(juce::KeyPress(static_cast<int>(character), {}, character));
+
+    window.removeFromDesktop();
+    editor.reset();
+    EXPECT_EQ(raw(Ids::module(Ids::numberOfBeats, 0)), 7.0f);
+    open();
 }
 
 // The Sync switch sets the mode, shows it, and marks the project changed; a host restore shows through it.
