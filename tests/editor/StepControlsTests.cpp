@@ -130,7 +130,7 @@ TEST_F(StepControls, NoteBoxShowsOffsetAndNote)
     {
         raw(Ids::midiNoteNumber) = c.base;
         beatValue(Ids::semitone, 1) = c.offset;
-        paintWindow();
+        panel.refresh();
         EXPECT_EQ(noteBox.getNoteLabel().getText(), c.text) << c.base << " " << c.offset;
     }
 }
