@@ -1,5 +1,6 @@
 #include "DesktopFixture.h"
 #include "Palette.h"
+#include "ProjectChanges.h"
 #include "ParameterIds.h"
 #include "PluginEditor.h"
 #include "TemporaryHome.h"
@@ -183,26 +184,17 @@ TEST_F(EditorWindow, AHostRestoreWhileClosedShowsWhenTheWindowOpens)
 
 TEST_F(EditorWindow, EditsInTheWindowMarkTheProjectChanged)
 {
-    struct HostSide : juce::AudioProcessorListener
-    {
-        int changedProjects = 0;
-        void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override {}
-        void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails& details) override
-        {
-            changedProjects += details.nonParameterStateChanged ? 1 : 0;
-        }
-    } host;
-    processor.addListener(&host);
+    ProjectChanges host{processor};
 
     pumpMessages(400);
-    EXPECT_EQ(host.changedProjects, 0) << "opening the window is no edit";
+    EXPECT_EQ(host.count, 0) << "opening the window is no edit";
 
     auto& wheel = gui().getModuleList().getModule(0).getRhythmDisplay().getWheel();
     click(wheel, {96.0f + 50.0f, 96.0f - 55.0f});
     click(wheel, {96.0f + 50.0f, 96.0f - 55.0f});
     click(wheel, {96.0f + 50.0f, 96.0f - 55.0f});
     pumpMessages(400);
-    EXPECT_EQ(host.changedProjects, 1) << "edits in quick succession mark the project changed once";
+    EXPECT_EQ(host.count, 1) << "edits in quick succession mark the project changed once";
 
     // Host automation, a restore and a preset load are no edits of the window's.
     processor.getParameters()[5]->setValueNotifyingHost(0.5f);
@@ -212,9 +204,8 @@ TEST_F(EditorWindow, EditsInTheWindowMarkTheProjectChanged)
     processor.setStateInformation(blob.getData(), static_cast<int>(blob.getSize()));
     ASSERT_TRUE(processor.loadPresetFile(juce::File{QUORVIN_FIXTURES_DIR}.getChildFile("plain-form.qrvn")));
     pumpMessages(400);
-    EXPECT_EQ(host.changedProjects, 1);
+    EXPECT_EQ(host.count, 1);
 
-    processor.removeListener(&host);
 }
 
 // An open window that nothing happens to costs next to nothing: no layout pass, no repaint.
@@ -366,16 +357,7 @@ TEST_F(EditorWindow, ClosingTheWindowKeepsATypedCount)
 // The Sync switch sets the mode, shows it, and marks the project changed; a host restore shows through it.
 TEST_F(EditorWindow, SyncSwitchShowsAndSetsTheMode)
 {
-    struct HostSide : juce::AudioProcessorListener
-    {
-        int changedProjects = 0;
-        void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override {}
-        void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails& details) override
-        {
-            changedProjects += details.nonParameterStateChanged ? 1 : 0;
-        }
-    } host;
-    processor.addListener(&host);
+    ProjectChanges host{processor};
 
     auto& sync = gui().getSyncSwitch();
     const auto backgroundOf = [&] { return paintWindow().getPixelAt(716 + 3, 31 + 12); };
@@ -384,7 +366,7 @@ TEST_F(EditorWindow, SyncSwitchShowsAndSetsTheMode)
 
     click(sync, {20.0f, 12.0f});
     EXPECT_TRUE(processor.getFollowsHost());
-    EXPECT_EQ(host.changedProjects, 1);
+    EXPECT_EQ(host.count, 1);
     sync.setState(juce::Button::buttonNormal); // the pointer leaves
     EXPECT_EQ(backgroundOf(), Palette::toggleGreen);
 
@@ -392,8 +374,7 @@ TEST_F(EditorWindow, SyncSwitchShowsAndSetsTheMode)
     sync.setState(juce::Button::buttonNormal);
     EXPECT_FALSE(processor.getFollowsHost());
     EXPECT_EQ(backgroundOf(), Palette::white);
-    EXPECT_EQ(host.changedProjects, 2);
-    processor.removeListener(&host);
+    EXPECT_EQ(host.count, 2);
 
     QuorvinAudioProcessor following;
     following.setFollowsHost(true);

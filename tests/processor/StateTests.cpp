@@ -1,6 +1,7 @@
 #include "NameTree.h"
 #include "ParameterFamilies.h"
 #include "PresetFile.h"
+#include "ProjectChanges.h"
 #include "StateFixture.h"
 
 namespace Ids = ParameterIds;
@@ -274,22 +275,13 @@ TEST_F(PatternState, FailedSaveChangesNothing)
 // neither "new" nor a preset load changes it. A state saved before the mode existed plays free.
 TEST_F(PatternState, TimelineModeTravelsWithTheHostStateOnly)
 {
-    struct ChangeCounter : juce::AudioProcessorListener
     {
-        int projectChanges = 0;
-        void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override {}
-        void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails& details) override
-        {
-            projectChanges += details.nonParameterStateChanged ? 1 : 0;
-        }
-    } counter;
-    processor.addListener(&counter);
-
-    EXPECT_FALSE(processor.getFollowsHost()) << "a new instance runs free";
-    processor.setFollowsHost(true);
-    processor.setFollowsHost(true);
-    EXPECT_EQ(counter.projectChanges, 1) << "a change of mode, and only that, marks the project changed";
-    processor.removeListener(&counter);
+        ProjectChanges host{processor};
+        EXPECT_FALSE(processor.getFollowsHost()) << "a new instance runs free";
+        processor.setFollowsHost(true);
+        processor.setFollowsHost(true);
+        EXPECT_EQ(host.count, 1) << "a change of mode, and only that, marks the project changed";
+    }
 
     QuorvinAudioProcessor restored;
     restore(restored, stateOf(processor));
