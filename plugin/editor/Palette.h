@@ -16,6 +16,10 @@ inline const juce::Colour frameGreen{180, 210, 187};
 inline const juce::Colour cardGreen{211, 233, 217};
 inline const juce::Colour black{0, 0, 0};
 
+// The step that is sounding while the host plays, on the wheel and in the step row, and the playing module's
+// outline: a warm colour that no on, off, hover or marked look uses.
+inline const juce::Colour playhead{247, 201, 92};
+
 // The pop-up menus' colours (the dot menu's and the File button's).
 inline void setMenuColours(juce::LookAndFeel& look)
 {

@@ -4,8 +4,11 @@
 
 namespace
 {
-constexpr int refreshIntervalMs = 100;
-constexpr int ticksBetweenReports = 3;
+// The playhead is followed at 30 Hz; stored values are taken in every third tick, and edits reported to
+// the host every ninth at most.
+constexpr int playheadHz = 30;
+constexpr int ticksBetweenRefreshes = 3;
+constexpr int ticksBetweenReports = 9;
 
 // A count typed but not yet confirmed is kept, as a click elsewhere would keep it.
 void confirmTyping(juce::Component& component)
@@ -30,7 +33,7 @@ QuorvinAudioProcessorEditor::QuorvinAudioProcessorEditor(QuorvinAudioProcessor& 
     setSize(1000, 500);
     addAndMakeVisible(gui);
     loadSaveState = state.getRawParameterValue(ParameterIds::loadSaveState);
-    startTimer(refreshIntervalMs);
+    startTimerHz(playheadHz);
 }
 
 QuorvinAudioProcessorEditor::~QuorvinAudioProcessorEditor()
@@ -70,12 +73,18 @@ void QuorvinAudioProcessorEditor::editMade(std::atomic<float>&, float, float)
 
 void QuorvinAudioProcessorEditor::timerCallback()
 {
+    const auto playhead = processor.getPlayhead();
+    gui.showPlayhead(playhead.moduleSlot, playhead.beat);
+
+    if (++ticks % ticksBetweenRefreshes != 0)
+        return;
+
     // The window's controls store raw values without telling the host; so that a DAW still knows its project
     // has changed, the edits made here mark it changed. A restore or a preset is no edit: the host knows.
-    if (++ticksSinceReport >= ticksBetweenReports && editsToReport)
+    if (ticks >= ticksBetweenReports && editsToReport)
     {
         editsToReport = false;
-        ticksSinceReport = 0;
+        ticks = 0;
         processor.updateHostDisplay(juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged(true));
     }
 

@@ -34,7 +34,7 @@ private:
     guiBounds gui;
     std::atomic<float>* loadSaveState;
     bool editsToReport = false;
-    int ticksSinceReport = 0;
+    int ticks = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QuorvinAudioProcessorEditor)
 };

@@ -26,6 +26,7 @@ public:
 
     // Brings every control in line with the stored values, redrawing only what changed.
     void refresh();
+    void showPlayhead(int moduleSlot, int beat) { moduleList.showPlayhead(moduleSlot, beat); }
 
     juce::Viewport& getViewport() { return *viewport; }
     pluginBounds& getModuleList() { return moduleList; }

@@ -56,6 +56,7 @@ MidiController::MidiController(std::map<std::string, std::atomic<float>*>& param
 
 void MidiController::initialise(double newSampleRate, int)
 {
+    playedThisBlock = false;
     sampleRate = newSampleRate;
     loopPosition = 0.0;
     positionSamplesPerBar = 0.0;
@@ -83,6 +84,7 @@ void MidiController::calculateBufferSamples(playPositionInformation& position, d
     windowsOffset = 0.0;
     samplesLeft = numSamples;
     scheduledNotes.clear();
+    playedThisBlock = false;
 
     const double barsPerMinute = position.bpm / 4.0;
     loopLength = loopBars / barsPerMinute * 60.0 * sampleRate;
@@ -122,6 +124,7 @@ void MidiController::calculateBufferSamples(playPositionInformation& position, d
     }
 
     setUpWindows(std::min(samplesLeft, loopLength));
+    playedThisBlock = true;
 }
 
 double MidiController::samplesToHostBarLine(const playPositionInformation& position) const

@@ -68,6 +68,10 @@ public:
     void recycle(std::list<qvMidiMessage>& used);
 
     double getLoopPosition() const { return loopPosition; }
+
+    // Where the loop stands at the end of the block just played, in bars; -1 when nothing plays (no loop,
+    // or before the host's time zero).
+    double getPlayedBars() const { return playedThisBlock ? loopPosition * loopBars / loopLength : -1.0; }
     double getLoopLength() const { return loopLength; }
     std::pair<double, double> getFirstWindow() const { return firstWindow; }
     std::pair<double, double> getSecondWindow() const { return secondWindow; }
@@ -127,6 +131,8 @@ private:
     double anchorBars = 0.0;       // the host's bars at which the followed loop starts
     double expectedPpq = 0.0;      // where the host should be at the next block, unless it jumps
     bool expectingPosition = false;
+
+    bool playedThisBlock = false;
 
     std::int64_t blockStart = 0;  // the current block's first sample on the controller's clock
     std::int64_t clockSample = 0; // where the next playing block starts

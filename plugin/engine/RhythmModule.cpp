@@ -2,6 +2,7 @@
 
 #include "ParameterFamilies.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Families = ParameterFamilies;
@@ -62,4 +63,14 @@ void RhythmModule::generateMidi(std::unique_ptr<MidiController>& controller)
                                    static_cast<double>(stepLength));
         beat->applyMidiMessages(controller, modulePosition);
     }
+}
+
+int RhythmModule::beatAt(double loopBars) const
+{
+    if (!placedInLoop || !isTurnedOn() || loopBars < modulePosition || loopBars >= modulePosition + calculateBarSpan())
+        return 0;
+
+    const Grid grid = readGrid();
+    const auto step = static_cast<int>((loopBars - modulePosition) / static_cast<double>(grid.stepLength()));
+    return std::min(step + 1, std::min(static_cast<int>(std::ceil(grid.selection)), ProjectSettings::numberOfBeatSlots));
 }

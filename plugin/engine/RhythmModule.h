@@ -25,6 +25,9 @@ public:
 
     double getModulePosition() const { return modulePosition; }
 
+    // The beat (from 1) sounding at this bar of the loop, or 0 when the module does not play there.
+    int beatAt(double loopBars) const;
+
 private:
     struct Grid
     {

@@ -51,3 +51,17 @@ void Sequencer::generateMidi(std::list<qvMidiMessage>& out, MidiController::play
 
     midiController->applyMidiMessages(out);
 }
+
+Sequencer::PlayingStep Sequencer::findPlayingStep() const
+{
+    const double bars = midiController->getPlayedBars();
+
+    if (bars < 0.0)
+        return {};
+
+    for (std::size_t r = 0; r < rhythmModules.size(); ++r)
+        if (const int beat = rhythmModules[r]->beatAt(bars); beat > 0)
+            return {static_cast<int>(r), beat, bars};
+
+    return {-1, 0, bars};
+}

@@ -30,6 +30,16 @@ public:
     // Gives back the records that generateMidi or releaseNotes handed out, once they have been written.
     void recycle(std::list<qvMidiMessage>& used) { midiController->recycle(used); }
 
+    // The step sounding at the end of the block just played: its module slot (-1 when none) and beat
+    // (from 1), and the loop's position in bars.
+    struct PlayingStep
+    {
+        int moduleSlot = -1;
+        int beat = 0;
+        double loopBars = -1.0;
+    };
+    PlayingStep findPlayingStep() const;
+
     const MidiController& getMidiController() const { return *midiController; }
     const RhythmModule& getModule(int moduleSlot) const { return *rhythmModules[static_cast<size_t>(moduleSlot)]; }
 

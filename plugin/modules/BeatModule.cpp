@@ -1,6 +1,7 @@
 #include "BeatModule.h"
 #include "WindowEdits.h"
 
+#include "Palette.h"
 #include "ParameterIds.h"
 #include "WindowEdits.h"
 
@@ -35,6 +36,29 @@ void BeatModule::refresh()
 {
     rhythmDisplay->getWheel().refresh();
     beatSelector.refresh();
+}
+
+void BeatModule::setPlayingBeat(int beat)
+{
+    if (beat == playingBeat)
+        return;
+
+    if ((beat > 0) != (playingBeat > 0))
+        repaint();
+
+    playingBeat = beat;
+    rhythmDisplay->getWheel().setPlayingBeat(beat);
+    beatSelector.getStepRow().setPlayingStep(beat);
+}
+
+// The playing module wears a thin outline in the playhead colour; otherwise the panel draws nothing.
+void BeatModule::paintOverChildren(juce::Graphics& g)
+{
+    if (playingBeat == 0)
+        return;
+
+    g.setColour(Palette::playhead.withAlpha(0.7f));
+    g.drawRoundedRectangle(getLocalBounds().toFloat().reduced(1.0f), 8.0f, 2.0f);
 }
 
 void BeatModule::resized()

@@ -27,6 +27,13 @@ public:
     // Shows what the module's stored values hold now, redrawing only what changed.
     void refresh();
 
+    // The beat of this module sounding now (from 1), or 0 when the module is not playing.
+    void setPlayingBeat(int beat);
+    bool isPlaying() const { return playingBeat > 0; }
+
+    void paint(juce::Graphics&) override {}
+    void paintOverChildren(juce::Graphics& g) override;
+
     // "copy rhythm" chosen, and the module deleted; the module list acts on them.
     std::function<void()> onCopyRequested;
     std::function<void()> onDeleted;
@@ -34,7 +41,6 @@ public:
     RhythmDisplay& getRhythmDisplay() { return *rhythmDisplay; }
     BeatSelector& getBeatSelector() { return beatSelector; }
 
-    void paint(juce::Graphics&) override {}
     void resized() override;
 
 private:
@@ -44,6 +50,7 @@ private:
     BeatSelector beatSelector;
     std::unique_ptr<RhythmDisplay> rhythmDisplay;
     bool beingDragged = false;
+    int playingBeat = 0;
     std::atomic<float>* moduleCount;
     std::atomic<float>* turnedOn;
 

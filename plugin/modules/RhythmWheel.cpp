@@ -173,9 +173,22 @@ void RhythmWheel::drawSegments(juce::Graphics& g, int count)
     }
 }
 
+void RhythmWheel::setPlayingBeat(int beat)
+{
+    if (beat == playingBeat)
+        return;
+
+    playingBeat = beat;
+    repaint();
+}
+
 juce::Colour RhythmWheel::getSegmentColour(int index) const
 {
     const auto i = static_cast<std::size_t>(index);
+
+    if (index + 1 == playingBeat)
+        return Palette::playhead;
+
     const bool on = beatOnValues[i]->load() != 0.0f;
 
     switch (states[i])

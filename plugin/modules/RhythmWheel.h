@@ -54,6 +54,10 @@ public:
     // Shows the stored counts and beats, redrawing only when what the wheel shows has changed.
     void refresh();
 
+    // The beat sounding now (from 1), or 0 when none of this module's does.
+    void setPlayingBeat(int beat);
+    int getPlayingBeat() const { return playingBeat; }
+
     segmentStates getSegmentState(int index) const { return states[static_cast<std::size_t>(index)]; }
     DotMenu& getDotMenu() { return dotMenu; }
     juce::Label& getSelectionLabel() { return selectionLabel; }
@@ -82,6 +86,7 @@ private:
     std::vector<segmentStates> states;
     std::vector<bool> drawnOn;
     int drawnCount = -1;
+    int playingBeat = 0;
     juce::Rectangle<float> wheelArea;
     juce::Rectangle<float> innerDisc;
     juce::Path slash;

@@ -45,6 +45,15 @@ void Step::disabledState(juce::Graphics& g)
     fill(g, unselectedColour);
 }
 
+void Step::setPlaying(bool isPlaying)
+{
+    if (playing == isPlaying)
+        return;
+
+    playing = isPlaying;
+    repaint();
+}
+
 void Step::paintButton(juce::Graphics& g, bool highlighted, bool)
 {
     if (selected)
@@ -53,6 +62,12 @@ void Step::paintButton(juce::Graphics& g, bool highlighted, bool)
         hoverState(g);
     else
         disabledState(g);
+
+    if (playing)
+    {
+        g.setColour(Palette::playhead);
+        g.fillRoundedRectangle(drawingArea.withTop(drawingArea.getBottom() - 5.0f), 2.5f);
+    }
 }
 
 void Step::resized()

@@ -14,6 +14,10 @@ public:
     void setStateOff() { selected = false; }
     bool isSelected() const { return selected; }
 
+    // Marks the step sounding now with a bar in the playhead colour along its foot.
+    void setPlaying(bool isPlaying);
+    bool isPlaying() const { return playing; }
+
     void enabledState(juce::Graphics& g);
     void hoverState(juce::Graphics& g);
     void disabledState(juce::Graphics& g);
@@ -26,6 +30,7 @@ private:
 
     juce::Label numberLabel;
     bool selected;
+    bool playing = false;
     juce::Rectangle<float> drawingArea;
     juce::Colour selectedColour;
     juce::Colour hoverColour;

@@ -52,6 +52,12 @@ void StepSelector::generateSteps(float numberOfSteps)
     resized();
 }
 
+void StepSelector::setPlayingStep(int number)
+{
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        steps[i]->setPlaying(static_cast<int>(i) + 1 == number);
+}
+
 void StepSelector::stepClicked(Step* clicked, int number)
 {
     for (auto& step : steps)

@@ -23,6 +23,9 @@ public:
     int getNumSteps() const { return static_cast<int>(steps.size()); }
     Step& getStep(int number) { return *steps[static_cast<std::size_t>(number - 1)]; }
 
+    // Marks the step sounding now (from 1), or none (0).
+    void setPlayingStep(int number);
+
     static constexpr int stepsPerPage = 6;
     int getPage() const { return page; }
     void showPage(int newPage);

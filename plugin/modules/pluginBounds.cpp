@@ -238,6 +238,12 @@ void pluginBounds::refresh()
         panel->refresh();
 }
 
+void pluginBounds::showPlayhead(int moduleSlot, int beat)
+{
+    for (auto& panel : modules)
+        panel->setPlayingBeat(panel->getRhythmNumber() == moduleSlot ? beat : 0);
+}
+
 void pluginBounds::resized()
 {
     const auto shown = shownPanels();

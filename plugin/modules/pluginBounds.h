@@ -32,6 +32,9 @@ public:
     // host, a restore or a preset may have changed; a drag in progress is left alone.
     void refresh();
 
+    // Marks the step sounding now: the module slot (-1 for none) and its beat.
+    void showPlayhead(int moduleSlot, int beat);
+
     void resized() override;
     void buttonClicked(juce::Button* button) override;
 

@@ -141,10 +141,13 @@ void QuorvinAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
         position.timeSigNumerator = positionInfo.timeSigNumerator;
         position.timeSigDenominator = positionInfo.timeSigDenominator;
         sequencer->generateMidi(messages, position, buffer.getNumSamples());
+        const auto playing = sequencer->findPlayingStep();
+        publishPlayhead(playing.moduleSlot, playing.beat, playing.loopBars);
     }
     else
     {
         endNotesAndRewind(messages);
+        publishPlayhead(-1, 0, -1.0);
     }
 
     writeMessages(messages, midi);
@@ -158,7 +161,15 @@ void QuorvinAudioProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffe
 
     std::list<qvMidiMessage> messages;
     endNotesAndRewind(messages);
+    publishPlayhead(-1, 0, -1.0);
     writeMessages(messages, midi);
+}
+
+void QuorvinAudioProcessor::publishPlayhead(int moduleSlot, int beat, double loopBars)
+{
+    playingSlot.store(moduleSlot);
+    playingBeat.store(beat);
+    playingBars.store(static_cast<float>(loopBars));
 }
 
 void QuorvinAudioProcessor::endNotesAndRewind(std::list<qvMidiMessage>& messages)

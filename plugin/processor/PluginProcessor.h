@@ -63,6 +63,16 @@ public:
     void setFollowsHost(bool shouldFollowHost);
     bool getFollowsHost() const { return followsHost.load(); }
 
+    // The step sounding as the last block ended, published by the audio thread for the window: its module
+    // slot (-1 while nothing plays) and beat (from 1), and the loop's position in bars.
+    struct Playhead
+    {
+        int moduleSlot = -1;
+        int beat = 0;
+        float loopBars = -1.0f;
+    };
+    Playhead getPlayhead() const { return {playingSlot.load(), playingBeat.load(), playingBars.load()}; }
+
     juce::AudioProcessorValueTreeState& getValueTreeState() { return valueTreeState; }
     const std::list<std::string>& getParameterIds() const { return parameterIds; }
 
@@ -77,6 +87,7 @@ private:
     void sendReplaceSignal();
     void endNotesAndRewind(std::list<qvMidiMessage>& messages);
     void writeMessages(std::list<qvMidiMessage>& messages, juce::MidiBuffer& midi);
+    void publishPlayhead(int moduleSlot, int beat, double loopBars);
 
     std::list<std::string> parameterIds;
     juce::UndoManager undoManager{30000, 30};
@@ -85,6 +96,9 @@ private:
     std::unique_ptr<ParameterState> parameterState;
     std::unique_ptr<Sequencer> sequencer;
     std::atomic<bool> followsHost{false};
+    std::atomic<int> playingSlot{-1};
+    std::atomic<int> playingBeat{0};
+    std::atomic<float> playingBars{-1.0f};
     PresetChooser* presetChooser = nullptr;
     juce::AudioPlayHead::CurrentPositionInfo positionInfo;
     juce::ValueTree defaultState;

@@ -1,3 +1,4 @@
+#include "BlockRunner.h"
 #include "DesktopFixture.h"
 #include "Palette.h"
 #include "ProjectChanges.h"
@@ -382,6 +383,43 @@ TEST_F(EditorWindow, SyncSwitchShowsAndSetsTheMode)
     following.getStateInformation(blob);
     processor.setStateInformation(blob.getData(), static_cast<int>(blob.getSize()));
     EXPECT_EQ(backgroundOf(), Palette::toggleGreen) << "the restore shows at the next paint";
+}
+
+// While the host plays, the sounding step is marked on its wheel and in its step row, and its panel wears an
+// outline; nothing is marked while it is stopped.
+TEST_F(EditorWindow, PlayheadShowsTheSoundingStep)
+{
+    BlockRunner host{processor, 48000.0, 512};
+    auto& list = gui().getModuleList();
+    auto& playing = list.getModule(0);
+    auto& wheel = playing.getRhythmDisplay().getWheel();
+    const auto segmentPixel = [&](int segment)
+    {
+        const auto image = paintWindow();
+        const auto angle = (static_cast<float>(segment) + 0.5f) * 6.28f / 4.0f;
+        const auto p = window.getLocalPoint(&wheel, juce::Point<float>(96.0f + 76.0f * std::sin(angle),
+                                                                        96.0f - 76.0f * std::cos(angle)))
+                           .toInt();
+        return image.getPixelAt(p.x, p.y);
+    };
+
+    host.play(30208, {512}); // 0.31 bars: module 0's second beat
+    pumpMessages(100);
+    EXPECT_EQ(wheel.getPlayingBeat(), 2);
+    EXPECT_TRUE(playing.isPlaying());
+    EXPECT_FALSE(list.getModule(1).isPlaying());
+    EXPECT_TRUE(playing.getBeatSelector().getStepRow().getStep(2).isPlaying());
+    EXPECT_FALSE(playing.getBeatSelector().getStepRow().getStep(1).isPlaying());
+    EXPECT_EQ(segmentPixel(1), Palette::playhead);
+    EXPECT_EQ(segmentPixel(0), Palette::selectionGreen);
+    savePicture(window, "window-playing");
+
+    host.transport.playing = false;
+    host.process(512);
+    pumpMessages(100);
+    EXPECT_EQ(wheel.getPlayingBeat(), 0);
+    EXPECT_FALSE(playing.isPlaying());
+    EXPECT_EQ(segmentPixel(1), Palette::selectionGreen);
 }
 
 TEST_F(EditorWindow, OpensAndClosesRepeatedly)

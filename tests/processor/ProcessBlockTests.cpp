@@ -161,3 +161,41 @@ TEST(ProcessBlock, RestartLandsOnTheHostsBarLineInEveryMetre)
         EXPECT_EQ(host.processor.getValueTreeState().getRawParameterValue(Ids::resetLoop)->load(), 0.0f);
     }
 }
+
+// The audio thread publishes the step sounding as each block ends, for the window's playhead.
+TEST(ProcessBlock, PublishesTheSoundingStep)
+{
+    namespace Ids = ParameterIds;
+
+    struct Case
+    {
+        juce::int64 playedTo; // at 120 BPM and 48 kHz, a bar is 96000 samples
+        int moduleSlot;
+        int beat;
+    };
+    const Case cases[] = {
+        {512, 0, 1},  {30208, 0, 2}, {95744, 0, 4}, {100352, 1, 1},
+        {287744, 2, 4}, {288256, 0, 1}, // across the loop's end
+    };
+
+    ProcessorHarness host;
+    EXPECT_EQ(host.processor.getPlayhead().moduleSlot, -1) << "nothing before the first block";
+    for (const auto& c : cases)
+    {
+        host.processUntil(c.playedTo, 512);
+        const auto playhead = host.processor.getPlayhead();
+        EXPECT_EQ(playhead.moduleSlot, c.moduleSlot) << c.playedTo;
+        EXPECT_EQ(playhead.beat, c.beat) << c.playedTo;
+        EXPECT_NEAR(playhead.loopBars, std::fmod(static_cast<double>(c.playedTo) / 96000.0, 3.0), 1.0e-5);
+    }
+
+    // Module 1 switched off: the loop is modules 0 and 2, and 1.25 bars into it is module 2's second beat.
+    host.setRaw(Ids::module(Ids::moduleTurnedOn, 1), 0.0f);
+    host.processUntil(288256 + 120064, 512);
+    EXPECT_EQ(host.processor.getPlayhead().moduleSlot, 2);
+    EXPECT_EQ(host.processor.getPlayhead().beat, 2);
+
+    host.playHead.playing = false;
+    host.process(512);
+    EXPECT_EQ(host.processor.getPlayhead().moduleSlot, -1) << "nothing while stopped";
+}
