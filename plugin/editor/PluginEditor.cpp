@@ -32,6 +32,8 @@ QuorvinAudioProcessorEditor::QuorvinAudioProcessorEditor(QuorvinAudioProcessor& 
     processor.setPresetChooser(&presetDialogs);
     setSize(1000, 500);
     addAndMakeVisible(gui);
+    setWantsKeyboardFocus(true);
+    addMouseListener(this, true);
     loadSaveState = state.getRawParameterValue(ParameterIds::loadSaveState);
     startTimerHz(playheadHz);
 }
@@ -39,6 +41,7 @@ QuorvinAudioProcessorEditor::QuorvinAudioProcessorEditor(QuorvinAudioProcessor& 
 QuorvinAudioProcessorEditor::~QuorvinAudioProcessorEditor()
 {
     confirmTyping(*this);
+    removeMouseListener(this);
     stopTimer();
 
     if (editsToReport)
@@ -52,7 +55,9 @@ void QuorvinAudioProcessorEditor::paint(juce::Graphics&)
     if (loadSaveState->load() == 0.0f)
         return;
 
+    // A new pattern: what the window did before does not apply to it.
     loadSaveState->store(0.0f);
+    history.clear();
     gui.updateGui(processor.getPresetName());
 }
 
@@ -66,9 +71,53 @@ void QuorvinAudioProcessorEditor::buttonClicked(juce::Button* button)
     processor.loadOrSaveState(button->getComponentID().toStdString());
 }
 
-void QuorvinAudioProcessorEditor::editMade(std::atomic<float>&, float, float)
+void QuorvinAudioProcessorEditor::editMade(std::atomic<float>& value, float before, float after)
+{
+    history.record(value, before, after);
+    editsToReport = true;
+}
+
+void QuorvinAudioProcessorEditor::mouseUp(const juce::MouseEvent&)
+{
+    history.endGesture();
+}
+
+bool QuorvinAudioProcessorEditor::keyPressed(const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+    const auto letter = juce::CharacterFunctions::toUpperCase(static_cast<juce::juce_wchar>(key.getKeyCode()));
+
+    if (!mods.isCommandDown() || mods.isAltDown())
+        return false;
+    if (letter == 'Z' && !mods.isShiftDown())
+        return undo();
+    if ((letter == 'Z' && mods.isShiftDown()) || (letter == 'Y' && !mods.isShiftDown()))
+        return redo();
+    return false;
+}
+
+bool QuorvinAudioProcessorEditor::undo()
+{
+    if (!history.undo())
+        return false;
+
+    afterHistoryStep();
+    return true;
+}
+
+bool QuorvinAudioProcessorEditor::redo()
+{
+    if (!history.redo())
+        return false;
+
+    afterHistoryStep();
+    return true;
+}
+
+void QuorvinAudioProcessorEditor::afterHistoryStep()
 {
     editsToReport = true;
+    gui.refresh();
 }
 
 void QuorvinAudioProcessorEditor::timerCallback()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditHistory.h"
 #include "PluginProcessor.h"
 #include "PresetDialogs.h"
 #include "WindowEdits.h"
@@ -7,9 +8,10 @@
 
 #include <atomic>
 
-// The plug-in's 1000 × 500 window. Every edit made in it passes through editMade(); the host hears that its
-// project changed from those edits alone, a few times a second at most. A few times a second the window
-// also takes in what changed elsewhere (host automation, a restore, a preset), redrawing only that.
+// The plug-in's 1000 × 500 window. Every edit made in it passes through editMade(), into the undo history;
+// the host hears that its project changed from those edits alone, a few times a second at most. Ten times a
+// second the window takes in what changed elsewhere (host automation, a restore, a preset), redrawing only
+// that, and 30 times a second it follows the playhead.
 class QuorvinAudioProcessorEditor : public juce::AudioProcessorEditor,
                                     public juce::Button::Listener,
                                     public EditRecorder,
@@ -26,12 +28,20 @@ public:
     void buttonClicked(juce::Button* button) override;
     void editMade(std::atomic<float>& value, float before, float after) override;
 
+    // Ctrl+Z undoes the last gesture made in the window; Ctrl+Shift+Z or Ctrl+Y redoes it.
+    bool keyPressed(const juce::KeyPress& key) override;
+    void mouseUp(const juce::MouseEvent& event) override;
+    bool undo();
+    bool redo();
+
 private:
     void timerCallback() override;
+    void afterHistoryStep();
 
     QuorvinAudioProcessor& processor;
     PresetDialogs presetDialogs;
     guiBounds gui;
+    EditHistory history;
     std::atomic<float>* loadSaveState;
     bool editsToReport = false;
     int ticks = 0;

@@ -422,6 +422,92 @@ TEST_F(EditorWindow, PlayheadShowsTheSoundingStep)
     EXPECT_EQ(segmentPixel(1), Palette::selectionGreen);
 }
 
+// Each gesture made in the window undoes as one step, back to exactly the raw values it started from, and
+// redoes again; a restore clears the history.
+TEST_F(EditorWindow, UndoAndRedoStepThroughTheGestures)
+{
+    const auto values = [&]
+    {
+        std::vector<float> all;
+        for (const auto& id : processor.getParameterIds())
+            if (id != Ids::loadSaveState && id != Ids::resetLoop)
+                all.push_back(raw(id).load());
+        return all;
+    };
+    auto& list = gui().getModuleList();
+    const auto wheelOf = [&](int position) -> RhythmWheel& { return list.getModule(position).getRhythmDisplay().getWheel(); };
+    const auto lowerOf = [&](int position) -> BeatSelector& { return list.getModule(position).getBeatSelector(); };
+
+    const std::pair<const char*, std::function<void()>> gestures[] = {
+        {"a wheel click", [&] { click(wheelOf(0), {96.0f + 53.7f, 96.0f - 53.7f}); }},
+        {"a typed count", [&] { click(wheelOf(1).getBeatsLabel(), {20.0f, 9.0f}); type("7"); }},
+        {"an octave step", [&] { click(lowerOf(0).getStepModifier().getOctavePair().getUpButton(), {10.0f, 5.0f}); }},
+        {"a sustain toggle", [&] { click(lowerOf(2).getSustainToggle(), {80.0f, 12.0f}); }},
+        {"add", [&] { click(list.getAddButton(), {108.0f, 100.0f}); }},
+        {"copy", [&] { wheelOf(1).getDotMenu().chooseItem(DotMenu::copyItem); }},
+        {"duplicate", [&] { click(gui().getMenuRow().getDuplicateButton(), {12.0f, 12.0f}); }},
+        {"delete", [&] { wheelOf(0).getDotMenu().chooseItem(DotMenu::deleteItem); }},
+        {"a drag",
+         [&]
+         {
+             int first = 0;
+             while (list.getModule(first).getWidth() == 0)
+                 ++first;
+             const juce::Point<float> margin{205.0f, 100.0f};
+             const auto start = inWindow(list.getModule(first), margin);
+             press(list.getModule(first), margin);
+             for (int step = 1; step <= 4; ++step)
+                 sendMouse({start.x + 30.0f * static_cast<float>(step), start.y},
+                           juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier));
+             sendMouse({start.x + 120.0f, start.y}, {});
+         }},
+        {"a base note",
+         [&]
+         {
+             click(gui().getNoteButton(), {17.0f, 12.0f});
+             gui().getKeyboardState().noteOn(1, 50, 1.0f);
+             gui().getKeyboardState().noteOff(1, 50, 0.0f);
+         }},
+    };
+
+    std::vector<std::vector<float>> states{values()};
+    for (const auto& [name, gesture] : gestures)
+    {
+        gesture();
+        pumpMessages(40);
+        states.push_back(values());
+        EXPECT_NE(states.back(), states[states.size() - 2]) << name << " changed something";
+    }
+
+    for (auto i = states.size() - 1; i > 0; --i)
+    {
+        ASSERT_TRUE(editor->undo()) << gestures[i - 1].first;
+        EXPECT_EQ(values(), states[i - 1]) << "undoing " << gestures[i - 1].first;
+    }
+    EXPECT_FALSE(editor->undo()) << "nothing older";
+
+    // Redone through the keys: Ctrl+Shift+Z and Ctrl+Y, then undone once with Ctrl+Z.
+    editor->grabKeyboardFocus();
+    for (std::size_t i = 1; i < states.size(); ++i)
+    {
+        pressKey(i % 2 == 0 ? juce::KeyPress('y', juce::ModifierKeys::commandModifier, 0)
+                            : juce::KeyPress('z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0));
+        EXPECT_EQ(values(), states[i]) << "redoing " << gestures[i - 1].first;
+    }
+    pressKey(juce::KeyPress('z', juce::ModifierKeys::commandModifier, 0));
+    EXPECT_EQ(values(), states[states.size() - 2]);
+    pumpMessages(150);
+    EXPECT_EQ(gui().getNoteButton().getNoteName(), juce::MidiMessage::getMidiNoteName(static_cast<int>(raw(Ids::midiNoteNumber).load()), true, true, 3))
+        << "the window shows what an undo put back";
+
+    QuorvinAudioProcessor source;
+    juce::MemoryBlock blob;
+    source.getStateInformation(blob);
+    processor.setStateInformation(blob.getData(), static_cast<int>(blob.getSize()));
+    paintWindow();
+    EXPECT_FALSE(editor->undo()) << "a restore clears the history";
+}
+
 TEST_F(EditorWindow, OpensAndClosesRepeatedly)
 {
     for (int i = 0; i < 10; ++i)

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+
+// The window's edits, one gesture at a time, for undo and redo. A gesture is everything stored while one
+// event is handled (a click, a typed count confirmed, a menu choice), or while a mouse button is held (a
+// drag).
+class EditHistory : private juce::AsyncUpdater
+{
+public:
+    static constexpr int gesturesKept = 128;
+
+    ~EditHistory() override { cancelPendingUpdate(); }
+
+    void endGesture() { gestureOpen = false; }
+    void record(std::atomic<float>& value, float before, float after);
+
+    // Each puts the raw values of one gesture back (or forward); false when there is none.
+    bool undo();
+    bool redo();
+    void clear() { history.clearUndoHistory(); }
+
+    bool canUndo() const { return history.canUndo(); }
+    bool canRedo() const { return history.canRedo(); }
+
+private:
+    void handleAsyncUpdate() override;
+
+    juce::UndoManager history{1 << 20, gesturesKept};
+    bool gestureOpen = false;
+};
