@@ -2,9 +2,13 @@
 
 #include <benchmark/benchmark.h>
 
-// The processor's parameter store runs timers, so JUCE's message manager lives for the whole run.
+void internWindowManagerAtoms();
+
+// The processor's parameter store runs timers, so JUCE's message manager lives for the whole run. The window
+// benchmark opens a window, on a bare X server too.
 int main(int argc, char** argv)
 {
+    internWindowManagerAtoms();
     juce::ScopedJuceInitialiser_GUI juce;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -178,8 +178,18 @@ void RhythmWheel::setPlayingBeat(int beat)
     if (beat == playingBeat)
         return;
 
+    // Only the two segments whose colour changes are drawn again.
+    const auto segmentBounds = [this](int number)
+    {
+        for (const auto& [slice, index] : segments)
+            if (index + 1 == number)
+                return slice.getBounds().getSmallestIntegerContainer();
+        return juce::Rectangle<int>();
+    };
+    const auto changed = segmentBounds(playingBeat).getUnion(segmentBounds(beat));
+
     playingBeat = beat;
-    repaint();
+    repaint(changed.isEmpty() ? getLocalBounds() : changed);
 }
 
 juce::Colour RhythmWheel::getSegmentColour(int index) const
