@@ -1,4 +1,4 @@
-#include "PluginEditor.h"
+#include "editor/PluginEditor.h"
 #include "ProcessorHarness.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
-#include "PluginEditor.h"
+#include "editor/PluginEditor.h"
 
-#include "ParameterIds.h"
+#include "engine/ParameterIds.h"
 
 namespace
 {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "EditHistory.h"
-#include "PluginProcessor.h"
-#include "PresetDialogs.h"
-#include "WindowEdits.h"
-#include "guiBounds.h"
+#include "editor/EditHistory.h"
+#include "processor/PluginProcessor.h"
+#include "editor/PresetDialogs.h"
+#include "modules/WindowEdits.h"
+#include "editor/guiBounds.h"
 
 #include <atomic>
 

@@ -1,6 +1,6 @@
-#include "PresetDialogs.h"
+#include "editor/PresetDialogs.h"
 
-#include "PresetFile.h"
+#include "processor/PresetFile.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PresetChooser.h"
+#include "processor/PresetChooser.h"
 
 // The system's file dialogs behind "load beat" and Save As, and the message when a save fails.
 class PresetDialogs : public PresetChooser

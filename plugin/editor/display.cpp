@@ -1,7 +1,7 @@
-#include "display.h"
+#include "editor/display.h"
 
-#include "NameTree.h"
-#include "Palette.h"
+#include "processor/NameTree.h"
+#include "look/Palette.h"
 
 display::display(juce::AudioProcessorValueTreeState& state)
 {

@@ -1,7 +1,7 @@
-#include "fileButton.h"
+#include "editor/fileButton.h"
 
-#include "ArtworkPaths.h"
-#include "Palette.h"
+#include "look/ArtworkPaths.h"
+#include "look/Palette.h"
 
 fileButton::fileButton(juce::AudioProcessorValueTreeState&, std::function<void(std::string)> command)
     : DrawnButton({0.0f, 0.0f, 86.0f, 25.0f}, 5.0f,

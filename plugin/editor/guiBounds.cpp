@@ -1,9 +1,9 @@
-#include "guiBounds.h"
+#include "editor/guiBounds.h"
 
-#include "ArtworkPaths.h"
-#include "Palette.h"
-#include "ParameterFamilies.h"
-#include "ParameterIds.h"
+#include "look/ArtworkPaths.h"
+#include "look/Palette.h"
+#include "engine/ParameterFamilies.h"
+#include "engine/ParameterIds.h"
 
 guiBounds::guiBounds(juce::AudioProcessorValueTreeState& state, std::function<void(std::string)> fileCommand,
                      std::function<bool()> followsHost, std::function<void(bool)> setFollowsHost)

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "menuBar.h"
-#include "noteSelector.h"
-#include "pluginBounds.h"
-#include "scrollBar.h"
-#include "syncSwitch.h"
+#include "editor/menuBar.h"
+#include "editor/noteSelector.h"
+#include "modules/pluginBounds.h"
+#include "editor/scrollBar.h"
+#include "editor/syncSwitch.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 

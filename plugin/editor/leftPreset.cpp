@@ -1,7 +1,7 @@
-#include "leftPreset.h"
+#include "editor/leftPreset.h"
 
-#include "ArtworkPaths.h"
-#include "Palette.h"
+#include "look/ArtworkPaths.h"
+#include "look/Palette.h"
 
 leftPreset::leftPreset(juce::AudioProcessorValueTreeState&, std::function<void()> onPress)
     : DrawnButton({0.0f, 0.0f, 24.5f, 25.0f}, 5.0f, artwork({ArtworkPaths::loopBackArrow}),

@@ -1,4 +1,4 @@
-#include "menuBar.h"
+#include "editor/menuBar.h"
 
 menuBar::menuBar(juce::AudioProcessorValueTreeState& state, std::function<void(std::string)> fileCommand,
                  std::function<void()> restart, std::function<void()> duplicate)

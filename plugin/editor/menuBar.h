@@ -1,10 +1,10 @@
 #pragma once
 
-#include "display.h"
-#include "fileButton.h"
-#include "leftPreset.h"
-#include "rightPreset.h"
-#include "saveAsButton.h"
+#include "editor/display.h"
+#include "editor/fileButton.h"
+#include "editor/leftPreset.h"
+#include "editor/rightPreset.h"
+#include "editor/saveAsButton.h"
 
 // The menu row: restart, duplicate, the pattern's name, File and Save As.
 class menuBar : public juce::Component

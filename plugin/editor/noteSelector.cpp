@@ -1,9 +1,9 @@
-#include "noteSelector.h"
-#include "WindowEdits.h"
+#include "editor/noteSelector.h"
+#include "modules/WindowEdits.h"
 
-#include "Palette.h"
-#include "ParameterFamilies.h"
-#include "ParameterIds.h"
+#include "look/Palette.h"
+#include "engine/ParameterFamilies.h"
+#include "engine/ParameterIds.h"
 
 noteSelector::noteSelector(juce::AudioProcessorValueTreeState& state) : juce::Button({})
 {

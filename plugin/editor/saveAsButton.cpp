@@ -1,7 +1,7 @@
-#include "saveAsButton.h"
+#include "editor/saveAsButton.h"
 
-#include "ArtworkPaths.h"
-#include "Palette.h"
+#include "look/ArtworkPaths.h"
+#include "look/Palette.h"
 
 saveAsButton::saveAsButton(juce::AudioProcessorValueTreeState&, std::function<void(std::string)> fileCommand)
     : DrawnButton({0.0f, 0.0f, 86.0f, 25.0f}, 5.0f,

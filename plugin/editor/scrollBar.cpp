@@ -1,6 +1,6 @@
-#include "scrollBar.h"
+#include "editor/scrollBar.h"
 
-#include "Palette.h"
+#include "look/Palette.h"
 
 void scrollBar::drawScrollbar(juce::Graphics& g, juce::ScrollBar&, int, int y, int, int height, bool,
                               int thumbStartPosition, int thumbSize, bool, bool)

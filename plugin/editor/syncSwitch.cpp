@@ -1,7 +1,7 @@
-#include "syncSwitch.h"
+#include "editor/syncSwitch.h"
 
-#include "ArtworkPaths.h"
-#include "Palette.h"
+#include "look/ArtworkPaths.h"
+#include "look/Palette.h"
 
 syncSwitch::syncSwitch(std::function<bool()> isFollowing, std::function<void(bool)> setFollowing)
     : DrawnButton({0.0f, 0.0f, 40.0f, 25.0f}, 5.0f, artwork({ArtworkPaths::syncCaption}),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DrawnButton.h"
+#include "look/DrawnButton.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
-#include "Beat.h"
+#include "engine/Beat.h"
 
-#include "ParameterFamilies.h"
+#include "engine/ParameterFamilies.h"
 
 #include <cmath>
 

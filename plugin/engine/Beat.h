@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MidiController.h"
-#include "qvMidiMessage.h"
+#include "engine/MidiController.h"
+#include "engine/qvMidiMessage.h"
 
 #include <atomic>
 #include <map>

@@ -1,7 +1,7 @@
-#include "MidiController.h"
+#include "engine/MidiController.h"
 
-#include "ParameterIds.h"
-#include "ProjectSettings.h"
+#include "engine/ParameterIds.h"
+#include "engine/ProjectSettings.h"
 
 #include <algorithm>
 #include <cmath>

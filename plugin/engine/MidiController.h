@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qvMidiMessage.h"
+#include "engine/qvMidiMessage.h"
 
 #include <array>
 #include <atomic>

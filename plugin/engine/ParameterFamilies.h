@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ParameterIds.h"
-#include "ProjectSettings.h"
+#include "engine/ParameterIds.h"
+#include "engine/ProjectSettings.h"
 
 #include <array>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "RhythmModule.h"
+#include "engine/RhythmModule.h"
 
-#include "ParameterFamilies.h"
+#include "engine/ParameterFamilies.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Beat.h"
-#include "MidiController.h"
+#include "engine/Beat.h"
+#include "engine/MidiController.h"
 
 #include <atomic>
 #include <map>

@@ -1,6 +1,6 @@
-#include "Sequencer.h"
+#include "engine/Sequencer.h"
 
-#include "ParameterFamilies.h"
+#include "engine/ParameterFamilies.h"
 
 Sequencer::Sequencer(std::map<std::string, std::atomic<float>*>& parameterValues)
     : midiController(std::make_unique<MidiController>(parameterValues))

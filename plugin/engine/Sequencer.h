@@ -1,8 +1,8 @@
 #pragma once
 
-#include "MidiController.h"
-#include "RhythmModule.h"
-#include "qvMidiMessage.h"
+#include "engine/MidiController.h"
+#include "engine/RhythmModule.h"
+#include "engine/qvMidiMessage.h"
 
 #include <atomic>
 #include <list>

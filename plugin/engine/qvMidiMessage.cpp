@@ -1,4 +1,4 @@
-#include "qvMidiMessage.h"
+#include "engine/qvMidiMessage.h"
 
 qvMidiMessage qvMidiMessage::noteOn(int channel, int noteNumber, float velocity)
 {

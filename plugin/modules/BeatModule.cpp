@@ -1,9 +1,9 @@
-#include "BeatModule.h"
-#include "WindowEdits.h"
+#include "modules/BeatModule.h"
+#include "modules/WindowEdits.h"
 
-#include "Palette.h"
-#include "ParameterIds.h"
-#include "WindowEdits.h"
+#include "look/Palette.h"
+#include "engine/ParameterIds.h"
+#include "modules/WindowEdits.h"
 
 BeatModule::BeatModule(juce::AudioProcessorValueTreeState& parameters, int moduleSlot)
     : slot(moduleSlot), beatSelector(parameters, moduleSlot),

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BeatSelector.h"
-#include "RhythmDisplay.h"
+#include "modules/BeatSelector.h"
+#include "modules/RhythmDisplay.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,8 +1,8 @@
-#include "BeatSelector.h"
+#include "modules/BeatSelector.h"
 
-#include "ParameterFamilies.h"
-#include "ParameterIds.h"
-#include "ProjectSettings.h"
+#include "engine/ParameterFamilies.h"
+#include "engine/ParameterIds.h"
+#include "engine/ProjectSettings.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "StepModifier.h"
-#include "StepSelector.h"
-#include "sustain.h"
+#include "modules/StepModifier.h"
+#include "modules/StepSelector.h"
+#include "modules/sustain.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,6 +1,6 @@
-#include "CaptionedPair.h"
+#include "modules/CaptionedPair.h"
 
-#include "Palette.h"
+#include "look/Palette.h"
 
 CaptionedPair::CaptionedPair(const char* captionArtwork, int x, std::function<void(bool)> moved)
     : upButton([moved] { moved(true); }), downButton([moved] { moved(false); }), captionColour(Palette::ink),

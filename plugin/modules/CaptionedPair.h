@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Minus.h"
-#include "Plus.h"
+#include "modules/Minus.h"
+#include "modules/Plus.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
-#include "DotMenu.h"
+#include "modules/DotMenu.h"
 
-#include "Palette.h"
+#include "look/Palette.h"
 
 DotMenu::DotMenu(juce::AudioProcessorValueTreeState&, std::function<void()> deleteCallback,
                  std::function<void()> copyCallback)

@@ -1,4 +1,4 @@
-#include "Minus.h"
+#include "modules/Minus.h"
 
 Minus::Minus(std::function<void()> clicked) : GlyphButton(glyph(), std::move(clicked)) {}
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GlyphButton.h"
+#include "modules/GlyphButton.h"
 
 // The − button of an octave or semitone pair.
 class Minus : public GlyphButton

@@ -1,6 +1,6 @@
-#include "Octave.h"
+#include "modules/Octave.h"
 
-#include "ArtworkPaths.h"
+#include "look/ArtworkPaths.h"
 
 Octave::Octave(std::function<void(bool)> moved)
     : CaptionedPair(ArtworkPaths::octaveCaption, 1, std::move(moved))

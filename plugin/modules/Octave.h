@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CaptionedPair.h"
+#include "modules/CaptionedPair.h"
 
 // The OCTAVE pair of the step modifier.
 class Octave : public CaptionedPair

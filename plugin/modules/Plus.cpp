@@ -1,4 +1,4 @@
-#include "Plus.h"
+#include "modules/Plus.h"
 
 Plus::Plus(std::function<void()> clicked) : GlyphButton(glyph(), std::move(clicked)) {}
 

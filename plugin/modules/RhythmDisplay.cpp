@@ -1,4 +1,4 @@
-#include "RhythmDisplay.h"
+#include "modules/RhythmDisplay.h"
 
 RhythmDisplay::RhythmDisplay(juce::AudioProcessorValueTreeState& parameters, int slot,
                              std::function<void(float)> rhythmSelectionChanged,

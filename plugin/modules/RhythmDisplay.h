@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RhythmWheel.h"
+#include "modules/RhythmWheel.h"
 
 // The upper half of a module panel: the rhythm wheel.
 class RhythmDisplay : public juce::Component

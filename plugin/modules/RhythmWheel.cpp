@@ -1,9 +1,9 @@
-#include "RhythmWheel.h"
-#include "WindowEdits.h"
+#include "modules/RhythmWheel.h"
+#include "modules/WindowEdits.h"
 
-#include "Palette.h"
-#include "ParameterFamilies.h"
-#include "ProjectSettings.h"
+#include "look/Palette.h"
+#include "engine/ParameterFamilies.h"
+#include "engine/ProjectSettings.h"
 
 namespace
 {

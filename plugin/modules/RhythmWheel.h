@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DotMenu.h"
+#include "modules/DotMenu.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,6 +1,6 @@
-#include "Semitone.h"
+#include "modules/Semitone.h"
 
-#include "ArtworkPaths.h"
+#include "look/ArtworkPaths.h"
 
 Semitone::Semitone(std::function<void(bool)> moved)
     : CaptionedPair(ArtworkPaths::semitoneCaption, 2, std::move(moved))

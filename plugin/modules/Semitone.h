@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CaptionedPair.h"
+#include "modules/CaptionedPair.h"
 
 // The SEMITONE pair of the step modifier.
 class Semitone : public CaptionedPair

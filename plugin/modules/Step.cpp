@@ -1,6 +1,6 @@
-#include "Step.h"
+#include "modules/Step.h"
 
-#include "Palette.h"
+#include "look/Palette.h"
 
 Step::Step(int number, std::function<void(Step*, int)> clicked)
     : juce::Button("0"), selected(number == 1), selectedColour(Palette::selectionGreen),

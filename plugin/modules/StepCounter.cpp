@@ -1,8 +1,8 @@
-#include "StepCounter.h"
-#include "WindowEdits.h"
+#include "modules/StepCounter.h"
+#include "modules/WindowEdits.h"
 
-#include "Palette.h"
-#include "ParameterFamilies.h"
+#include "look/Palette.h"
+#include "engine/ParameterFamilies.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

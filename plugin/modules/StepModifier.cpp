@@ -1,6 +1,6 @@
-#include "StepModifier.h"
+#include "modules/StepModifier.h"
 
-#include "Palette.h"
+#include "look/Palette.h"
 
 StepModifier::StepModifier(int stepNumber, std::atomic<float>* baseNote, std::atomic<float>* stepOffset)
     : noteBox(baseNote, stepOffset),

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Octave.h"
-#include "Semitone.h"
-#include "StepCounter.h"
+#include "modules/Octave.h"
+#include "modules/Semitone.h"
+#include "modules/StepCounter.h"
 
 #include <atomic>
 

@@ -1,6 +1,6 @@
-#include "StepSelector.h"
+#include "modules/StepSelector.h"
 
-#include "Palette.h"
+#include "look/Palette.h"
 
 namespace
 {

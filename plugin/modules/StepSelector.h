@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Step.h"
+#include "modules/Step.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,4 +1,4 @@
-#include "WindowEdits.h"
+#include "modules/WindowEdits.h"
 
 void WindowEdits::store(juce::Component& from, std::atomic<float>& value, float newValue)
 {

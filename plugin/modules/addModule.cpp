@@ -1,7 +1,7 @@
-#include "addModule.h"
+#include "modules/addModule.h"
 
-#include "ArtworkPaths.h"
-#include "Palette.h"
+#include "look/ArtworkPaths.h"
+#include "look/Palette.h"
 
 addModule::addModule(juce::AudioProcessorValueTreeState&)
     : juce::Button({}), card(0.0f, 0.0f, 216.0f, 382.0f), faintDisc(20.5f, 19.5f, 175.0f, 175.0f),

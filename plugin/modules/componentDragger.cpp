@@ -1,4 +1,4 @@
-#include "componentDragger.h"
+#include "modules/componentDragger.h"
 
 void componentDragger::startDrag(juce::Component* component, const juce::MouseEvent& event, int x)
 {

@@ -1,7 +1,7 @@
-#include "pluginBounds.h"
+#include "modules/pluginBounds.h"
 
-#include "ParameterIds.h"
-#include "WindowEdits.h"
+#include "engine/ParameterIds.h"
+#include "modules/WindowEdits.h"
 
 #include <algorithm>
 

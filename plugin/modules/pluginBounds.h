@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BeatModule.h"
-#include "addModule.h"
-#include "componentDragger.h"
+#include "modules/BeatModule.h"
+#include "modules/addModule.h"
+#include "modules/componentDragger.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

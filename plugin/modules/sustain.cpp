@@ -1,9 +1,9 @@
-#include "sustain.h"
-#include "WindowEdits.h"
+#include "modules/sustain.h"
+#include "modules/WindowEdits.h"
 
-#include "ArtworkPaths.h"
-#include "ButtonLook.h"
-#include "Palette.h"
+#include "look/ArtworkPaths.h"
+#include "look/ButtonLook.h"
+#include "look/Palette.h"
 
 namespace
 {

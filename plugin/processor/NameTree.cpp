@@ -1,4 +1,4 @@
-#include "NameTree.h"
+#include "processor/NameTree.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
-#include "ParameterState.h"
+#include "processor/ParameterState.h"
 
-#include "ParameterFamilies.h"
+#include "engine/ParameterFamilies.h"
 
 #include <cmath>
 #include <set>

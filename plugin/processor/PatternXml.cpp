@@ -1,4 +1,4 @@
-#include "PatternXml.h"
+#include "processor/PatternXml.h"
 
 #include <cstring>
 

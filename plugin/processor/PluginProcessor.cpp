@@ -1,11 +1,11 @@
-#include "PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 
-#include "NameTree.h"
-#include "ParameterFamilies.h"
-#include "PatternXml.h"
-#include "PluginEditor.h"
-#include "PresetFile.h"
-#include "Sequencer.h"
+#include "processor/NameTree.h"
+#include "engine/ParameterFamilies.h"
+#include "processor/PatternXml.h"
+#include "editor/PluginEditor.h"
+#include "processor/PresetFile.h"
+#include "engine/Sequencer.h"
 
 namespace
 {

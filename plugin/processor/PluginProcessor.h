@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ParameterState.h"
-#include "PresetChooser.h"
+#include "processor/ParameterState.h"
+#include "processor/PresetChooser.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,6 +1,6 @@
-#include "PresetFile.h"
+#include "processor/PresetFile.h"
 
-#include "PatternXml.h"
+#include "processor/PatternXml.h"
 
 const juce::String PresetFile::extension{".qrvn"};
 const juce::String PresetFile::wildcard{"*.qrvn"};

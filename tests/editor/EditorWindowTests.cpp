@@ -1,9 +1,9 @@
 #include "BlockRunner.h"
 #include "DesktopFixture.h"
-#include "Palette.h"
+#include "look/Palette.h"
 #include "ProjectChanges.h"
-#include "ParameterIds.h"
-#include "PluginEditor.h"
+#include "engine/ParameterIds.h"
+#include "editor/PluginEditor.h"
 #include "TemporaryHome.h"
 
 #include <functional>

@@ -1,8 +1,8 @@
 #include "BlockRunner.h"
 #include "DesktopFixture.h"
-#include "ParameterIds.h"
+#include "engine/ParameterIds.h"
 #include "TemporaryHome.h"
-#include "pluginBounds.h"
+#include "modules/pluginBounds.h"
 
 #include <functional>
 

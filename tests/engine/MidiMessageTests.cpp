@@ -1,4 +1,4 @@
-#include "qvMidiMessage.h"
+#include "engine/qvMidiMessage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ParameterFamilies.h"
-#include "PluginProcessor.h"
+#include "engine/ParameterFamilies.h"
+#include "processor/PluginProcessor.h"
 
 #include <cstddef>
 #include <cstdint>

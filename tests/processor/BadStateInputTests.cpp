@@ -1,4 +1,4 @@
-#include "ParameterFamilies.h"
+#include "engine/ParameterFamilies.h"
 #include "ProcessorHarness.h"
 #include "StateFixture.h"
 

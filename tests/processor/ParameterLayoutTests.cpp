@@ -1,6 +1,6 @@
-#include "NameTree.h"
-#include "ParameterFamilies.h"
-#include "PluginProcessor.h"
+#include "processor/NameTree.h"
+#include "engine/ParameterFamilies.h"
+#include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 

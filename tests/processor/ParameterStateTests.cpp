@@ -1,5 +1,5 @@
-#include "ParameterFamilies.h"
-#include "ParameterState.h"
+#include "engine/ParameterFamilies.h"
+#include "processor/ParameterState.h"
 #include "RawParameters.h"
 
 #include <gtest/gtest.h>

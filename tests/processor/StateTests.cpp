@@ -1,6 +1,6 @@
-#include "NameTree.h"
-#include "ParameterFamilies.h"
-#include "PresetFile.h"
+#include "processor/NameTree.h"
+#include "engine/ParameterFamilies.h"
+#include "processor/PresetFile.h"
 #include "ProjectChanges.h"
 #include "StateFixture.h"
 

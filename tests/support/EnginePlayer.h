@@ -1,7 +1,7 @@
 #pragma once
 
 #include "RawParameters.h"
-#include "Sequencer.h"
+#include "engine/Sequencer.h"
 
 #include <cmath>
 #include <cstdint>

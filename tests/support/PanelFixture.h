@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BeatModule.h"
+#include "modules/BeatModule.h"
 #include "DesktopFixture.h"
-#include "ParameterIds.h"
+#include "engine/ParameterIds.h"
 
 #include <cmath>
 

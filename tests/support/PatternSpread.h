@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ParameterFamilies.h"
+#include "engine/ParameterFamilies.h"
 
 #include <string>
 

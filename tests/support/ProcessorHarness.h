@@ -1,8 +1,8 @@
 #pragma once
 
 #include "BlockRunner.h"
-#include "ParameterIds.h"
-#include "PluginProcessor.h"
+#include "engine/ParameterIds.h"
+#include "processor/PluginProcessor.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PatternSpread.h"
-#include "PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 #include "TemporaryHome.h"
 
 #include <gtest/gtest.h>

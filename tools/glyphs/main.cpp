@@ -1,5 +1,5 @@
 // Writes the editor's fixed artwork (captions, the word Sustain, the cycle icon) as path strings, each fitted
-// to the box where the editor draws it. Run once; its output is kept in plugin/modules/ArtworkPaths.h so the
+// to the box where the editor draws it. Run once; its output is kept in plugin/look/ArtworkPaths.h so the
 // editor looks the same whatever fonts a machine has.
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,6 +1,6 @@
-#include "DrawnButton.h"
+#include "look/DrawnButton.h"
 
-#include "ButtonLook.h"
+#include "look/ButtonLook.h"
 
 DrawnButton::DrawnButton(juce::Rectangle<float> backgroundArea, float corner,
                          std::vector<juce::Path> glyphPaths, Colours buttonColours)
