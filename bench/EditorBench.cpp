@@ -1,5 +1,5 @@
-#include "editor/PluginEditor.h"
 #include "ProcessorHarness.h"
+#include "editor/PluginEditor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -68,7 +68,8 @@ void BM_EditorWhilePlaying(benchmark::State& state)
         const auto wallBefore = std::chrono::steady_clock::now();
         juce::MessageManager::getInstance()->runDispatchLoopUntil(static_cast<int>(state.range(0)));
         const double cpu = threadCpuSeconds() - cpuBefore;
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
 
         playing.store(false);
         audio.join();

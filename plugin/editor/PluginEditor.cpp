@@ -45,7 +45,8 @@ QuorvinAudioProcessorEditor::~QuorvinAudioProcessorEditor()
     stopTimer();
 
     if (editsToReport)
-        processor.updateHostDisplay(juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged(true));
+        processor.updateHostDisplay(
+            juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged(true));
 
     processor.setPresetChooser(nullptr);
 }
@@ -85,7 +86,8 @@ void QuorvinAudioProcessorEditor::mouseUp(const juce::MouseEvent&)
 bool QuorvinAudioProcessorEditor::keyPressed(const juce::KeyPress& key)
 {
     const auto mods = key.getModifiers();
-    const auto letter = juce::CharacterFunctions::toUpperCase(static_cast<juce::juce_wchar>(key.getKeyCode()));
+    const auto letter =
+        juce::CharacterFunctions::toUpperCase(static_cast<juce::juce_wchar>(key.getKeyCode()));
 
     if (!mods.isCommandDown() || mods.isAltDown())
         return false;
@@ -134,7 +136,8 @@ void QuorvinAudioProcessorEditor::timerCallback()
     {
         editsToReport = false;
         ticks = 0;
-        processor.updateHostDisplay(juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged(true));
+        processor.updateHostDisplay(
+            juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged(true));
     }
 
     if (loadSaveState->load() != 0.0f)

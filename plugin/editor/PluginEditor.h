@@ -1,10 +1,10 @@
 #pragma once
 
 #include "editor/EditHistory.h"
-#include "processor/PluginProcessor.h"
 #include "editor/PresetDialogs.h"
-#include "modules/WindowEdits.h"
 #include "editor/guiBounds.h"
+#include "modules/WindowEdits.h"
+#include "processor/PluginProcessor.h"
 
 #include <atomic>
 

@@ -1,7 +1,7 @@
 #include "editor/display.h"
 
-#include "processor/NameTree.h"
 #include "look/Palette.h"
+#include "processor/NameTree.h"
 
 display::display(juce::AudioProcessorValueTreeState& state)
 {

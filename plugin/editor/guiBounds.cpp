@@ -1,9 +1,9 @@
 #include "editor/guiBounds.h"
 
-#include "look/ArtworkPaths.h"
-#include "look/Palette.h"
 #include "engine/ParameterFamilies.h"
 #include "engine/ParameterIds.h"
+#include "look/ArtworkPaths.h"
+#include "look/Palette.h"
 
 guiBounds::guiBounds(juce::AudioProcessorValueTreeState& state, std::function<void(std::string)> fileCommand,
                      std::function<bool()> followsHost, std::function<void(bool)> setFollowsHost)
@@ -106,8 +106,8 @@ void guiBounds::mouseDown(const juce::MouseEvent& event)
 {
     auto* clicked = event.eventComponent;
 
-    if (!keyboardVisible || clicked == nullptr || clicked == &keyboard || keyboard.isParentOf(clicked)
-        || clicked == &noteButton || noteButton.isParentOf(clicked))
+    if (!keyboardVisible || clicked == nullptr || clicked == &keyboard || keyboard.isParentOf(clicked) ||
+        clicked == &noteButton || noteButton.isParentOf(clicked))
         return;
 
     showKeyboard(false);

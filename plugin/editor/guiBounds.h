@@ -2,9 +2,9 @@
 
 #include "editor/menuBar.h"
 #include "editor/noteSelector.h"
-#include "modules/pluginBounds.h"
 #include "editor/scrollBar.h"
 #include "editor/syncSwitch.h"
+#include "modules/pluginBounds.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 

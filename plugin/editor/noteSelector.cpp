@@ -1,9 +1,9 @@
 #include "editor/noteSelector.h"
-#include "modules/WindowEdits.h"
 
-#include "look/Palette.h"
 #include "engine/ParameterFamilies.h"
 #include "engine/ParameterIds.h"
+#include "look/Palette.h"
+#include "modules/WindowEdits.h"
 
 noteSelector::noteSelector(juce::AudioProcessorValueTreeState& state) : juce::Button({})
 {
@@ -44,6 +44,7 @@ void noteSelector::handleNoteOff(juce::MidiKeyboardState*, int, int note, float)
     triggerClick();
 
     // The keyboard offers only notes the parameter can hold; anything else is clamped all the same.
-    WindowEdits::store(*this, *midiNoteNumber, ParameterFamilies::midiNoteNumber.clamp(static_cast<float>(note)));
+    WindowEdits::store(*this, *midiNoteNumber,
+                       ParameterFamilies::midiNoteNumber.clamp(static_cast<float>(note)));
     showNoteName();
 }

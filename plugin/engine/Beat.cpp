@@ -7,8 +7,7 @@
 namespace Families = ParameterFamilies;
 
 Beat::Beat(std::map<std::string, std::atomic<float>*>& parameterValues, int moduleIndex_, int beatIndex_)
-    : moduleIndex(moduleIndex_),
-      beatIndex(beatIndex_),
+    : moduleIndex(moduleIndex_), beatIndex(beatIndex_),
       beatOnOff(parameterValues[ParameterIds::beat(ParameterIds::beatOnOff, moduleIndex_, beatIndex_)]),
       velocity(parameterValues[ParameterIds::beat(ParameterIds::velocity, moduleIndex_, beatIndex_)]),
       noteLength(parameterValues[ParameterIds::beat(ParameterIds::noteLength, moduleIndex_, beatIndex_)]),
@@ -36,8 +35,8 @@ void Beat::applyMidiMessages(std::unique_ptr<MidiController>& controller, double
         return;
 
     const float note = std::fma(Families::octave.clamp(octave->load()), 12.0f,
-                                Families::midiNoteNumber.clamp(midiNoteNumber->load()))
-                       + Families::semitone.clamp(semitone->load());
+                                Families::midiNoteNumber.clamp(midiNoteNumber->load())) +
+                       Families::semitone.clamp(semitone->load());
     const auto noteNumber = static_cast<int>(note);
 
     // Offsets can reach past either end of the MIDI note range; such notes are not played.

@@ -47,11 +47,10 @@ double quartersPerHostBar(const MidiController::playPositionInformation& positio
 } // namespace
 
 MidiController::MidiController(std::map<std::string, std::atomic<float>*>& parameterValues)
-    : spareMessages(maximumMessages),
-      resetLoop(parameterValues[ParameterIds::resetLoop])
+    : spareMessages(maximumMessages), resetLoop(parameterValues[ParameterIds::resetLoop])
 {
-    scheduledNotes.reserve(static_cast<std::size_t>(ProjectSettings::numberOfModuleSlots)
-                           * static_cast<std::size_t>(ProjectSettings::numberOfBeatSlots));
+    scheduledNotes.reserve(static_cast<std::size_t>(ProjectSettings::numberOfModuleSlots) *
+                           static_cast<std::size_t>(ProjectSettings::numberOfBeatSlots));
 }
 
 void MidiController::initialise(double newSampleRate, int)
@@ -138,7 +137,8 @@ double MidiController::samplesToHostBarLine(const playPositionInformation& posit
     if (!std::isfinite(samplesIntoBar))
         return noBarLine;
 
-    const double samplesToBarLine = samplesIntoBar < barLineTolerance ? 0.0 : samplesPerHostBar - samplesIntoBar;
+    const double samplesToBarLine =
+        samplesIntoBar < barLineTolerance ? 0.0 : samplesPerHostBar - samplesIntoBar;
     return samplesToBarLine <= numSamples + barLineTolerance ? samplesToBarLine : noBarLine;
 }
 
@@ -313,17 +313,17 @@ void MidiController::addMidiMessage(qvMidiMessage& noteOn, double noteOnBar, qvM
     const double endBar = std::min(noteOffBar, loopBars);
     const double lengthSamples = std::max(toLoopSamples(endBar) - toLoopSamples(noteOnBar), 0.0);
 
-    scheduledNotes.push_back({blockPosition, toBlockOffset(blockPosition), static_cast<int>(scheduledNotes.size()),
-                              noteOn, noteOff, lengthSamples, sustain});
+    scheduledNotes.push_back({blockPosition, toBlockOffset(blockPosition),
+                              static_cast<int>(scheduledNotes.size()), noteOn, noteOff, lengthSamples,
+                              sustain});
 }
 
 void MidiController::startScheduledNotes()
 {
     std::sort(scheduledNotes.begin(), scheduledNotes.end(),
-              [](const ScheduledNote& a, const ScheduledNote& b)
-              {
-                  return std::tie(a.location, a.blockPosition, a.order)
-                         < std::tie(b.location, b.blockPosition, b.order);
+              [](const ScheduledNote& a, const ScheduledNote& b) {
+                  return std::tie(a.location, a.blockPosition, a.order) <
+                         std::tie(b.location, b.blockPosition, b.order);
               });
 
     for (const auto& note : scheduledNotes)

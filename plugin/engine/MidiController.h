@@ -94,7 +94,7 @@ private:
     struct SoundingNote
     {
         qvMidiMessage noteOff;
-        double endSample = 0.0;     // on the controller's clock, exact; unused while held
+        double endSample = 0.0; // on the controller's clock, exact; unused while held
         std::int64_t startSample = 0;
         bool active = false;
         bool held = false; // sustained: ends at the next note-on
@@ -128,8 +128,8 @@ private:
     double samplesLeft = 0.0; // block samples from windowsOffset on
 
     bool followsHost = false;
-    double anchorBars = 0.0;       // the host's bars at which the followed loop starts
-    double expectedPpq = 0.0;      // where the host should be at the next block, unless it jumps
+    double anchorBars = 0.0;  // the host's bars at which the followed loop starts
+    double expectedPpq = 0.0; // where the host should be at the next block, unless it jumps
     bool expectingPosition = false;
 
     bool playedThisBlock = false;

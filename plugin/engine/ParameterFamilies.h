@@ -89,18 +89,17 @@ inline const ParameterFamily sustain          { Scope::perBeat,   Ids::sustain, 
 
 // In creation order within each scope.
 inline const std::array<const ParameterFamily*, 5> globals{&loadSaveState, &numberOfModules, &midiNoteNumber,
-                                                             &resetLoop, &barOffset};
+                                                           &resetLoop, &barOffset};
 inline const std::array<const ParameterFamily*, 5> perModule{&numberOfBeats, &numberOfBars, &selectionOfBeats,
-                                                               &moduleTurnedOn, &moduleReadOrder};
+                                                             &moduleTurnedOn, &moduleReadOrder};
 inline const std::array<const ParameterFamily*, 6> perBeat{&beatOnOff, &velocity, &noteLength,
-                                                             &semitone, &octave, &sustain};
+                                                           &semitone,  &octave,   &sustain};
 
-constexpr int totalCount = 5 + ProjectSettings::numberOfModuleSlots * 5
-                           + ProjectSettings::numberOfModuleSlots * ProjectSettings::numberOfBeatSlots * 6;
+constexpr int totalCount = 5 + ProjectSettings::numberOfModuleSlots * 5 +
+                           ProjectSettings::numberOfModuleSlots * ProjectSettings::numberOfBeatSlots * 6;
 
 // Calls visit(family, id, moduleSlot) for every parameter in creation order (moduleSlot is 0 for globals).
-template <typename Visitor>
-void forEachParameter(Visitor&& visit)
+template <typename Visitor> void forEachParameter(Visitor&& visit)
 {
     for (const auto* family : globals)
         visit(*family, family->base, 0);

@@ -67,10 +67,12 @@ void RhythmModule::generateMidi(std::unique_ptr<MidiController>& controller)
 
 int RhythmModule::beatAt(double loopBars) const
 {
-    if (!placedInLoop || !isTurnedOn() || loopBars < modulePosition || loopBars >= modulePosition + calculateBarSpan())
+    if (!placedInLoop || !isTurnedOn() || loopBars < modulePosition ||
+        loopBars >= modulePosition + calculateBarSpan())
         return 0;
 
     const Grid grid = readGrid();
     const auto step = static_cast<int>((loopBars - modulePosition) / static_cast<double>(grid.stepLength()));
-    return std::min(step + 1, std::min(static_cast<int>(std::ceil(grid.selection)), ProjectSettings::numberOfBeatSlots));
+    return std::min(
+        step + 1, std::min(static_cast<int>(std::ceil(grid.selection)), ProjectSettings::numberOfBeatSlots));
 }

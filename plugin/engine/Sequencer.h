@@ -41,7 +41,10 @@ public:
     PlayingStep findPlayingStep() const;
 
     const MidiController& getMidiController() const { return *midiController; }
-    const RhythmModule& getModule(int moduleSlot) const { return *rhythmModules[static_cast<size_t>(moduleSlot)]; }
+    const RhythmModule& getModule(int moduleSlot) const
+    {
+        return *rhythmModules[static_cast<size_t>(moduleSlot)];
+    }
 
 private:
     double layOutModules();

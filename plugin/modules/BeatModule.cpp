@@ -1,8 +1,7 @@
 #include "modules/BeatModule.h"
-#include "modules/WindowEdits.h"
 
-#include "look/Palette.h"
 #include "engine/ParameterIds.h"
+#include "look/Palette.h"
 #include "modules/WindowEdits.h"
 
 BeatModule::BeatModule(juce::AudioProcessorValueTreeState& parameters, int moduleSlot)

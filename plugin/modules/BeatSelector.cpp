@@ -20,7 +20,8 @@ BeatSelector::BeatSelector(juce::AudioProcessorValueTreeState& parameters, int s
 {
     for (int beat = 1; beat <= ProjectSettings::numberOfBeatSlots; ++beat)
     {
-        sustainValues.push_back(parameters.getRawParameterValue(ParameterIds::beat(ParameterIds::sustain, slot, beat)));
+        sustainValues.push_back(
+            parameters.getRawParameterValue(ParameterIds::beat(ParameterIds::sustain, slot, beat)));
         semitoneValues.push_back(
             parameters.getRawParameterValue(ParameterIds::beat(ParameterIds::semitone, slot, beat)));
     }

@@ -1,9 +1,9 @@
 #include "modules/RhythmWheel.h"
-#include "modules/WindowEdits.h"
 
-#include "look/Palette.h"
 #include "engine/ParameterFamilies.h"
 #include "engine/ProjectSettings.h"
+#include "look/Palette.h"
+#include "modules/WindowEdits.h"
 
 namespace
 {
@@ -309,11 +309,13 @@ void RhythmWheel::refresh()
 {
     updateText();
 
-    const auto count = juce::jmin(static_cast<int>(selectionValue->load()), ProjectSettings::numberOfBeatSlots);
+    const auto count =
+        juce::jmin(static_cast<int>(selectionValue->load()), ProjectSettings::numberOfBeatSlots);
     bool changed = count != drawnCount;
 
     for (int i = 0; i < count && !changed; ++i)
-        changed = drawnOn[static_cast<std::size_t>(i)] != (beatOnValues[static_cast<std::size_t>(i)]->load() != 0.0f);
+        changed = drawnOn[static_cast<std::size_t>(i)] !=
+                  (beatOnValues[static_cast<std::size_t>(i)]->load() != 0.0f);
 
     if (changed)
         repaint();

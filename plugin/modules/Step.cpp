@@ -77,5 +77,6 @@ void Step::resized()
 
     // Two digits in a narrow button of a paged row still fit.
     if (numberLabel.getText().length() > 1)
-        numberLabel.setFont(juce::Font(juce::jmin(16.0f, 0.7f * static_cast<float>(getWidth())), juce::Font::plain));
+        numberLabel.setFont(
+            juce::Font(juce::jmin(16.0f, 0.7f * static_cast<float>(getWidth())), juce::Font::plain));
 }

@@ -1,8 +1,8 @@
 #include "modules/StepCounter.h"
-#include "modules/WindowEdits.h"
 
-#include "look/Palette.h"
 #include "engine/ParameterFamilies.h"
+#include "look/Palette.h"
+#include "modules/WindowEdits.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -36,7 +36,8 @@ StepCounter::StepCounter(std::atomic<float>* baseNote, std::atomic<float>* stepO
     // reload.
     noteLabel.onTextChange = [this]
     {
-        WindowEdits::store(*this, *offsetValue, offsetRange.clamp(static_cast<float>(noteLabel.getText().getIntValue())));
+        WindowEdits::store(*this, *offsetValue,
+                           offsetRange.clamp(static_cast<float>(noteLabel.getText().getIntValue())));
         formatNoteAndUpdateLabel();
     };
 

@@ -159,13 +159,15 @@ void pluginBounds::duplicateLoop()
     std::vector<std::unique_ptr<BeatModule>> copies;
     for (auto* copy : free)
     {
-        const auto found = std::find_if(modules.begin(), modules.end(),
-                                        [copy](const std::unique_ptr<BeatModule>& p) { return p.get() == copy; });
+        const auto found =
+            std::find_if(modules.begin(), modules.end(),
+                         [copy](const std::unique_ptr<BeatModule>& p) { return p.get() == copy; });
         copies.push_back(std::move(*found));
         modules.erase(found);
     }
-    const auto last = std::find_if(modules.begin(), modules.end(),
-                                   [&shown](const std::unique_ptr<BeatModule>& p) { return p.get() == shown.back(); });
+    const auto last =
+        std::find_if(modules.begin(), modules.end(),
+                     [&shown](const std::unique_ptr<BeatModule>& p) { return p.get() == shown.back(); });
     modules.insert(last + 1, std::make_move_iterator(copies.begin()), std::make_move_iterator(copies.end()));
 
     writeReadOrder();
@@ -218,10 +220,12 @@ bool pluginBounds::followStoredOrder()
 std::uint64_t pluginBounds::shownSignature() const
 {
     std::uint64_t signature = 14695981039346656037ull;
-    const auto mix = [&signature](std::uint64_t value) { signature = (signature ^ value) * 1099511628211ull; };
+    const auto mix = [&signature](std::uint64_t value)
+    { signature = (signature ^ value) * 1099511628211ull; };
 
     for (const auto& panel : modules)
-        mix(static_cast<std::uint64_t>(panel->getRhythmNumber()) * 2u + (panel->getModuleOnState() ? 1u : 0u));
+        mix(static_cast<std::uint64_t>(panel->getRhythmNumber()) * 2u +
+            (panel->getModuleOnState() ? 1u : 0u));
     mix(static_cast<std::uint64_t>(std::max(0.0f, moduleCount->load())));
     return signature;
 }

@@ -1,9 +1,9 @@
 #include "modules/sustain.h"
-#include "modules/WindowEdits.h"
 
 #include "look/ArtworkPaths.h"
 #include "look/ButtonLook.h"
 #include "look/Palette.h"
+#include "modules/WindowEdits.h"
 
 namespace
 {

@@ -17,8 +17,9 @@ const juce::Identifier valueProperty{"value"};
 ParameterState::ParameterState(std::map<std::string, std::atomic<float>*>& rawValues)
 {
     ParameterFamilies::forEachParameter(
-        [&](const ParameterFamily& family, const std::string& id, int moduleSlot)
-        { parameters.emplace(id, Parameter{&family, moduleSlot, rawValues.at(id)}); });
+        [&](const ParameterFamily& family, const std::string& id, int moduleSlot) {
+            parameters.emplace(id, Parameter{&family, moduleSlot, rawValues.at(id)});
+        });
 }
 
 const ParameterState::Parameter* ParameterState::find(const juce::ValueTree& entry) const
@@ -70,7 +71,8 @@ void ParameterState::makeLegal(juce::ValueTree& state) const
 
         const auto defaultValue = static_cast<double>(parameter->family->defaultFor(parameter->moduleSlot));
         child.setProperty(valueProperty,
-                          legalValue(*parameter->family, child.getProperty(valueProperty, defaultValue)), nullptr);
+                          legalValue(*parameter->family, child.getProperty(valueProperty, defaultValue)),
+                          nullptr);
     }
 
     for (const auto& [id, parameter] : parameters)

@@ -1,11 +1,11 @@
 #include "processor/PluginProcessor.h"
 
-#include "processor/NameTree.h"
-#include "engine/ParameterFamilies.h"
-#include "processor/PatternXml.h"
 #include "editor/PluginEditor.h"
-#include "processor/PresetFile.h"
+#include "engine/ParameterFamilies.h"
 #include "engine/Sequencer.h"
+#include "processor/NameTree.h"
+#include "processor/PatternXml.h"
+#include "processor/PresetFile.h"
 
 namespace
 {
@@ -292,7 +292,8 @@ void QuorvinAudioProcessor::saveChosenPreset(const juce::File& folder)
     if (presetChooser == nullptr)
         return;
 
-    if (const auto file = presetChooser->chooseFileToSave(folder); file != juce::File() && !savePresetFile(file))
+    if (const auto file = presetChooser->chooseFileToSave(folder);
+        file != juce::File() && !savePresetFile(file))
         presetChooser->saveFailed(file);
 }
 

@@ -1,10 +1,10 @@
 #include "BlockRunner.h"
 #include "DesktopFixture.h"
-#include "look/Palette.h"
 #include "ProjectChanges.h"
-#include "engine/ParameterIds.h"
-#include "editor/PluginEditor.h"
 #include "TemporaryHome.h"
+#include "editor/PluginEditor.h"
+#include "engine/ParameterIds.h"
+#include "look/Palette.h"
 
 #include <functional>
 
@@ -206,7 +206,6 @@ TEST_F(EditorWindow, EditsInTheWindowMarkTheProjectChanged)
     ASSERT_TRUE(processor.loadPresetFile(juce::File{QUORVIN_FIXTURES_DIR}.getChildFile("plain-form.qrvn")));
     pumpMessages(400);
     EXPECT_EQ(host.count, 1);
-
 }
 
 // An open window that nothing happens to costs next to nothing: no layout pass, no repaint.
@@ -254,7 +253,8 @@ TEST_F(EditorWindow, AnIdleWindowNeitherLaysOutNorRepaints)
 TEST_F(EditorWindow, PanelsShowWhatChangedOutsideTheWindow)
 {
     auto& list = gui().getModuleList();
-    const auto wheelOf = [&](int position) -> RhythmWheel& { return list.getModule(position).getRhythmDisplay().getWheel(); };
+    const auto wheelOf = [&](int position) -> RhythmWheel&
+    { return list.getModule(position).getRhythmDisplay().getWheel(); };
     const auto rowOrder = [&]
     {
         std::vector<std::pair<int, int>> byX;
@@ -286,7 +286,9 @@ TEST_F(EditorWindow, PanelsShowWhatChangedOutsideTheWindow)
     // A preset that plays slot 2 first, then 0, then 1.
     QuorvinAudioProcessor reordered;
     for (const auto& [entry, slot] : {std::pair{0, 2.0f}, std::pair{1, 0.0f}, std::pair{2, 1.0f}})
-        reordered.getValueTreeState().getRawParameterValue(Ids::module(Ids::moduleReadOrder, entry))->store(slot);
+        reordered.getValueTreeState()
+            .getRawParameterValue(Ids::module(Ids::moduleReadOrder, entry))
+            ->store(slot);
     const auto preset = temporaryHome.folder.getChildFile("two-first.qrvn");
     ASSERT_TRUE(reordered.savePresetFile(preset));
 
@@ -312,7 +314,9 @@ TEST_F(EditorWindow, PanelsShowWhatChangedOutsideTheWindow)
              EXPECT_FALSE(list.getModule(1).getBeatSelector().getSustainToggle().getToggleState());
          }},
         {"a preset playing 2, 0, 1", [&] { ASSERT_TRUE(processor.loadPresetFile(preset)); },
-         [&] { EXPECT_EQ(rowOrder(), (std::vector<int>{2, 0, 1})); }},
+         [&] {
+             EXPECT_EQ(rowOrder(), (std::vector<int>{2, 0, 1}));
+         }},
         {"a base note from the host", [&] { raw(Ids::midiNoteNumber) = 48.0f; },
          [&] { EXPECT_EQ(gui().getNoteButton().getNoteName(), "C2"); }},
     };
@@ -336,7 +340,8 @@ TEST_F(EditorWindow, PanelsShowWhatChangedOutsideTheWindow)
     sendMouse({start.x + 120.0f, start.y}, {});
     EXPECT_EQ(rowOrder(), (std::vector<int>{0, 2, 1}));
     for (int entry = 0; entry < 3; ++entry)
-        EXPECT_EQ(raw(Ids::module(Ids::moduleReadOrder, entry)), static_cast<float>(rowOrder()[static_cast<std::size_t>(entry)]));
+        EXPECT_EQ(raw(Ids::module(Ids::moduleReadOrder, entry)),
+                  static_cast<float>(rowOrder()[static_cast<std::size_t>(entry)]));
 }
 
 // A count typed but not confirmed when the window closes is kept, as a click elsewhere would keep it.
@@ -397,8 +402,9 @@ TEST_F(EditorWindow, PlayheadShowsTheSoundingStep)
     {
         const auto image = paintWindow();
         const auto angle = (static_cast<float>(segment) + 0.5f) * 6.28f / 4.0f;
-        const auto p = window.getLocalPoint(&wheel, juce::Point<float>(96.0f + 76.0f * std::sin(angle),
-                                                                        96.0f - 76.0f * std::cos(angle)))
+        const auto p = window
+                           .getLocalPoint(&wheel, juce::Point<float>(96.0f + 76.0f * std::sin(angle),
+                                                                     96.0f - 76.0f * std::cos(angle)))
                            .toInt();
         return image.getPixelAt(p.x, p.y);
     };
@@ -435,17 +441,39 @@ TEST_F(EditorWindow, UndoAndRedoStepThroughTheGestures)
         return all;
     };
     auto& list = gui().getModuleList();
-    const auto wheelOf = [&](int position) -> RhythmWheel& { return list.getModule(position).getRhythmDisplay().getWheel(); };
-    const auto lowerOf = [&](int position) -> BeatSelector& { return list.getModule(position).getBeatSelector(); };
+    const auto wheelOf = [&](int position) -> RhythmWheel&
+    { return list.getModule(position).getRhythmDisplay().getWheel(); };
+    const auto lowerOf = [&](int position) -> BeatSelector&
+    { return list.getModule(position).getBeatSelector(); };
 
     const std::pair<const char*, std::function<void()>> gestures[] = {
-        {"a wheel click", [&] { click(wheelOf(0), {96.0f + 53.7f, 96.0f - 53.7f}); }},
-        {"a typed count", [&] { click(wheelOf(1).getBeatsLabel(), {20.0f, 9.0f}); type("7"); }},
-        {"an octave step", [&] { click(lowerOf(0).getStepModifier().getOctavePair().getUpButton(), {10.0f, 5.0f}); }},
-        {"a sustain toggle", [&] { click(lowerOf(2).getSustainToggle(), {80.0f, 12.0f}); }},
-        {"add", [&] { click(list.getAddButton(), {108.0f, 100.0f}); }},
+        {"a wheel click",
+         [&] {
+             click(wheelOf(0), {96.0f + 53.7f, 96.0f - 53.7f});
+         }},
+        {"a typed count",
+         [&]
+         {
+             click(wheelOf(1).getBeatsLabel(), {20.0f, 9.0f});
+             type("7");
+         }},
+        {"an octave step",
+         [&] {
+             click(lowerOf(0).getStepModifier().getOctavePair().getUpButton(), {10.0f, 5.0f});
+         }},
+        {"a sustain toggle",
+         [&] {
+             click(lowerOf(2).getSustainToggle(), {80.0f, 12.0f});
+         }},
+        {"add",
+         [&] {
+             click(list.getAddButton(), {108.0f, 100.0f});
+         }},
         {"copy", [&] { wheelOf(1).getDotMenu().chooseItem(DotMenu::copyItem); }},
-        {"duplicate", [&] { click(gui().getMenuRow().getDuplicateButton(), {12.0f, 12.0f}); }},
+        {"duplicate",
+         [&] {
+             click(gui().getMenuRow().getDuplicateButton(), {12.0f, 12.0f});
+         }},
         {"delete", [&] { wheelOf(0).getDotMenu().chooseItem(DotMenu::deleteItem); }},
         {"a drag",
          [&]
@@ -490,14 +518,18 @@ TEST_F(EditorWindow, UndoAndRedoStepThroughTheGestures)
     editor->grabKeyboardFocus();
     for (std::size_t i = 1; i < states.size(); ++i)
     {
-        pressKey(i % 2 == 0 ? juce::KeyPress('y', juce::ModifierKeys::commandModifier, 0)
-                            : juce::KeyPress('z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0));
+        pressKey(i % 2 == 0
+                     ? juce::KeyPress('y', juce::ModifierKeys::commandModifier, 0)
+                     : juce::KeyPress(
+                           'z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0));
         EXPECT_EQ(values(), states[i]) << "redoing " << gestures[i - 1].first;
     }
     pressKey(juce::KeyPress('z', juce::ModifierKeys::commandModifier, 0));
     EXPECT_EQ(values(), states[states.size() - 2]);
     pumpMessages(150);
-    EXPECT_EQ(gui().getNoteButton().getNoteName(), juce::MidiMessage::getMidiNoteName(static_cast<int>(raw(Ids::midiNoteNumber).load()), true, true, 3))
+    EXPECT_EQ(
+        gui().getNoteButton().getNoteName(),
+        juce::MidiMessage::getMidiNoteName(static_cast<int>(raw(Ids::midiNoteNumber).load()), true, true, 3))
         << "the window shows what an undo put back";
 
     QuorvinAudioProcessor source;

@@ -1,7 +1,7 @@
 #include "BlockRunner.h"
 #include "DesktopFixture.h"
-#include "engine/ParameterIds.h"
 #include "TemporaryHome.h"
+#include "engine/ParameterIds.h"
 #include "modules/pluginBounds.h"
 
 #include <functional>
@@ -162,10 +162,12 @@ TEST_F(ModuleList, DuplicateRepeatsTheLoopAsItPlays)
     };
     const Case cases[] = {
         {"the default row", [](ModuleList&) {}},
-        {"after deleting the first of three",
-         [](ModuleList& f)
+        {"after deleting the first of three", [](ModuleList& f)
          { f.panelForSlot(0).getRhythmDisplay().getWheel().getDotMenu().chooseItem(DotMenu::deleteItem); }},
-        {"after a reorder", [](ModuleList& f) { f.drag(f.panelForSlot(0), {60.0f, 60.0f, 60.0f, 60.0f}); }},
+        {"after a reorder",
+         [](ModuleList& f) {
+             f.drag(f.panelForSlot(0), {60.0f, 60.0f, 60.0f, 60.0f});
+         }},
     };
 
     for (const auto& c : cases)
@@ -232,7 +234,6 @@ TEST_F(ModuleList, NoRoomBehindTheLastModuleRefusesAddAndCopy)
         for (int r = 1; r < 31; ++r)
             EXPECT_EQ(raw(Ids::module(Ids::moduleTurnedOn, r)), 0.0f) << r;
     }
-
 }
 
 TEST_F(ModuleList, DraggingSwapsPastHalfANeighbourAndRewritesThePlayingOrder)

@@ -1,5 +1,5 @@
-#include "look/Palette.h"
 #include "PanelFixture.h"
+#include "look/Palette.h"
 
 namespace Ids = ParameterIds;
 

@@ -1,5 +1,5 @@
-#include "look/Palette.h"
 #include "PanelFixture.h"
+#include "look/Palette.h"
 
 namespace Ids = ParameterIds;
 
@@ -42,7 +42,7 @@ TEST_F(StepControls, StepRowLaysOutItsCount)
     EXPECT_EQ(row.getPreviousPageButton().getBounds(), R(5, 5, 14, 25));
     EXPECT_EQ(row.getNextPageButton().getBounds(), R(159, 5, 14, 25));
     EXPECT_EQ(stepBounds(row), (std::vector<R>{R(22, 5, 19, 25), R(44, 5, 19, 25), R(66, 5, 19, 25),
-                                                R(88, 5, 19, 25), R(110, 5, 19, 25), R(132, 5, 19, 25)}));
+                                               R(88, 5, 19, 25), R(110, 5, 19, 25), R(132, 5, 19, 25)}));
     row.showPage(1);
     EXPECT_EQ(stepBounds(row), (std::vector<R>{R(22, 5, 19, 25), R(44, 5, 19, 25), R(66, 5, 19, 25)}));
     EXPECT_FALSE(row.getNextPageButton().isEnabled());

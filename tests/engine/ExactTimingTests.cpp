@@ -56,7 +56,8 @@ private:
             p.readOrder[static_cast<std::size_t>(s)] = static_cast<float>(s);
         std::shuffle(p.readOrder.begin(), p.readOrder.end(), random);
         if (chance(0.15)) // one module named twice
-            p.readOrder[static_cast<std::size_t>(between(0, 31))] = p.readOrder[static_cast<std::size_t>(between(0, 31))];
+            p.readOrder[static_cast<std::size_t>(between(0, 31))] =
+                p.readOrder[static_cast<std::size_t>(between(0, 31))];
 
         const int count = between(1, 4);
         for (int i = 0; i < count; ++i)
@@ -65,8 +66,9 @@ private:
             m.on = true;
             m.bars = chance(0.8) ? static_cast<float>(between(1, 4)) : anyOf({1.5f, 2.25f, 3.75f, 8.0f});
             m.steps = static_cast<float>(chance(0.5) ? between(1, 8) : between(1, 32));
-            m.selection = chance(0.8) ? static_cast<float>(between(1, static_cast<int>(m.steps)))
-                                      : static_cast<float>(between(1, 32)) + anyOf({0.0f, 0.25f, 0.5f, 0.75f});
+            m.selection = chance(0.8)
+                              ? static_cast<float>(between(1, static_cast<int>(m.steps)))
+                              : static_cast<float>(between(1, 32)) + anyOf({0.0f, 0.25f, 0.5f, 0.75f});
             m.selection = std::min(m.selection, 32.0f);
 
             for (auto& b : m.beats)
@@ -93,7 +95,9 @@ private:
 
         std::vector<int> sizes;
         for (int i = between(1, 4); i > 0; --i)
-            sizes.push_back(chance(0.3) ? between(1, 64) : chance(0.5) ? between(65, 1024) : between(1025, 4096));
+            sizes.push_back(chance(0.3)   ? between(1, 64)
+                            : chance(0.5) ? between(65, 1024)
+                                          : between(1025, 4096));
 
         // Several loop passes or about 20 s, whichever is shorter, in at most 6000 blocks.
         const double samplesPerBar = 240.0 * t.sampleRate / t.bpm;
@@ -154,7 +158,8 @@ std::vector<PlayedEvent> playThroughTheEngine(const RandomCase& c)
 
     for (std::size_t k = 0; k < c.transport.blockSizes.size(); ++k)
     {
-        if (c.transport.restartRequestBlock && k == static_cast<std::size_t>(*c.transport.restartRequestBlock))
+        if (c.transport.restartRequestBlock &&
+            k == static_cast<std::size_t>(*c.transport.restartRequestBlock))
             player.parameters.set(Ids::resetLoop, 1.0f);
         player.playBlock(c.transport.blockSizes[k]);
     }
@@ -182,14 +187,16 @@ std::string firstDifference(const std::vector<PlayedEvent>& played, const std::v
             { return std::string(on ? "on" : "off") + " at " + std::to_string(sample); };
 
             if (i >= a.size())
-                return "note " + std::to_string(note) + " event " + std::to_string(i) + ": missing, expected "
-                       + describe(b[i]->noteOn, b[i]->sample);
+                return "note " + std::to_string(note) + " event " + std::to_string(i) +
+                       ": missing, expected " + describe(b[i]->noteOn, b[i]->sample);
             if (i >= b.size())
-                return "note " + std::to_string(note) + " event " + std::to_string(i) + ": "
-                       + describe(a[i]->noteOn, a[i]->sample) + " is extra";
-            if (a[i]->noteOn != b[i]->noteOn || (a[i]->sample != b[i]->sample && a[i]->sample != b[i]->otherSample))
-                return "note " + std::to_string(note) + " event " + std::to_string(i) + ": "
-                       + describe(a[i]->noteOn, a[i]->sample) + ", expected " + describe(b[i]->noteOn, b[i]->sample);
+                return "note " + std::to_string(note) + " event " + std::to_string(i) + ": " +
+                       describe(a[i]->noteOn, a[i]->sample) + " is extra";
+            if (a[i]->noteOn != b[i]->noteOn ||
+                (a[i]->sample != b[i]->sample && a[i]->sample != b[i]->otherSample))
+                return "note " + std::to_string(note) + " event " + std::to_string(i) + ": " +
+                       describe(a[i]->noteOn, a[i]->sample) + ", expected " +
+                       describe(b[i]->noteOn, b[i]->sample);
         }
     }
     return {};
@@ -197,8 +204,8 @@ std::string firstDifference(const std::vector<PlayedEvent>& played, const std::v
 } // namespace
 
 // Random patterns, tempos, rates, metres, block sizes, host start positions and restarts, free running and
-// following the host, each played through the engine and compared event by event with the exact model. QUORVIN_EXACT_CASES and QUORVIN_EXACT_SEED run more or
-// other cases.
+// following the host, each played through the engine and compared event by event with the exact model.
+// QUORVIN_EXACT_CASES and QUORVIN_EXACT_SEED run more or other cases.
 TEST(ExactTiming, RandomPatternsMatchTheExactModel)
 {
     const auto seed = environmentNumber("QUORVIN_EXACT_SEED", 20261214);
@@ -220,8 +227,9 @@ TEST(ExactTiming, RandomPatternsMatchTheExactModel)
         if (!difference.empty() || !tracker.problems.empty() || tracker.soundingNotes() != 0)
         {
             ++failures;
-            ADD_FAILURE() << "case " << seed + i << ": " << (difference.empty() ? tracker.firstProblem() : difference)
-                          << "\n" << Model::describe(c.pattern, c.transport);
+            ADD_FAILURE() << "case " << seed + i << ": "
+                          << (difference.empty() ? tracker.firstProblem() : difference) << "\n"
+                          << Model::describe(c.pattern, c.transport);
         }
         notesCompared += expected.size();
     }
@@ -248,8 +256,8 @@ TEST(ExactTiming, FollowingTheHostStartsAnywhere)
                 c.transport.sampleRate = sampleRate;
                 c.transport.followsHost = true;
                 c.transport.startPpq = startPpq;
-                c.transport.blockSizes.assign(static_cast<std::size_t>(1.5 * 4 * 60 / 120 * sampleRate) / blockSize + 1,
-                                              blockSize);
+                c.transport.blockSizes.assign(
+                    static_cast<std::size_t>(1.5 * 4 * 60 / 120 * sampleRate) / blockSize + 1, blockSize);
 
                 const auto played = playThroughTheEngine(c);
                 const auto expected = Model::play(c.pattern, c.transport);
@@ -260,7 +268,8 @@ TEST(ExactTiming, FollowingTheHostStartsAnywhere)
 
     // Spot checks of the exact times: from 1.25 bars at 48 kHz the first note is the one at 1.25 bars, at
     // once; from half a bar before zero, the loop's first note is at the host's zero, 48000 samples in.
-    for (const auto& [startPpq, firstNoteSample] : {std::pair{5.0, 0}, std::pair{-2.0, 48000}, std::pair{1.25, 18000}})
+    for (const auto& [startPpq, firstNoteSample] :
+         {std::pair{5.0, 0}, std::pair{-2.0, 48000}, std::pair{1.25, 18000}})
     {
         RandomCase c{pattern, {}};
         c.transport.followsHost = true;

@@ -40,7 +40,8 @@ void expectEveryNoteEndedOnce(const EnginePlayer& player)
 
     std::set<std::pair<std::int64_t, int>> starts;
     for (const auto& on : player.noteOns())
-        EXPECT_TRUE(starts.insert({on.sample, on.note}).second) << "note " << on.note << " twice at " << on.sample;
+        EXPECT_TRUE(starts.insert({on.sample, on.note}).second)
+            << "note " << on.note << " twice at " << on.sample;
 }
 } // namespace
 
@@ -71,41 +72,43 @@ TEST(HostSync, NotesFollowTheHostsTempoChanges)
     };
 
     for (const bool followsHost : {true, false})
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(followsHost ? "following the host" : "free running");
-        SyncPlayer player;
-        player.sequencer.setFollowsHost(followsHost);
-        std::vector<Block> blocks;
-        player.beforeBlock = [&](std::int64_t start)
+        for (const auto& c : cases)
         {
-            player.bpm = c.tempoAt(start);
-            blocks.push_back({start, 0.0, player.bpm});
-        };
-        player.play(c.length, {512});
+            SCOPED_TRACE(followsHost ? "following the host" : "free running");
+            SyncPlayer player;
+            player.sequencer.setFollowsHost(followsHost);
+            std::vector<Block> blocks;
+            player.beforeBlock = [&](std::int64_t start)
+            {
+                player.bpm = c.tempoAt(start);
+                blocks.push_back({start, 0.0, player.bpm});
+            };
+            player.play(c.length, {512});
 
-        // The host's positions: each block runs at its own tempo from where the last one ended.
-        for (std::size_t k = 1; k < blocks.size(); ++k)
-            blocks[k].ppq = blocks[k - 1].ppq
-                            + static_cast<double>(blocks[k].start - blocks[k - 1].start) * blocks[k - 1].bpm / 2880000.0;
+            // The host's positions: each block runs at its own tempo from where the last one ended.
+            for (std::size_t k = 1; k < blocks.size(); ++k)
+                blocks[k].ppq =
+                    blocks[k - 1].ppq + static_cast<double>(blocks[k].start - blocks[k - 1].start) *
+                                            blocks[k - 1].bpm / 2880000.0;
 
-        const auto ons = player.noteOns();
-        ASSERT_GT(ons.size(), 10u) << c.name;
-        for (std::size_t q = 0; q < ons.size(); ++q)
-        {
-            const auto quarter = static_cast<double>(q);
-            const auto block = std::find_if(blocks.rbegin(), blocks.rend(),
-                                            [&](const Block& b) { return b.ppq <= quarter + 1.0e-9; });
-            const double hostSample =
-                static_cast<double>(block->start) + (quarter - block->ppq) * 2880000.0 / block->bpm;
-            EXPECT_LE(std::abs(static_cast<double>(ons[q].sample) - hostSample), 1.0)
-                << c.name << ": quarter " << q << " at " << ons[q].sample << ", host " << hostSample;
+            const auto ons = player.noteOns();
+            ASSERT_GT(ons.size(), 10u) << c.name;
+            for (std::size_t q = 0; q < ons.size(); ++q)
+            {
+                const auto quarter = static_cast<double>(q);
+                const auto block = std::find_if(blocks.rbegin(), blocks.rend(),
+                                                [&](const Block& b) { return b.ppq <= quarter + 1.0e-9; });
+                const double hostSample =
+                    static_cast<double>(block->start) + (quarter - block->ppq) * 2880000.0 / block->bpm;
+                EXPECT_LE(std::abs(static_cast<double>(ons[q].sample) - hostSample), 1.0)
+                    << c.name << ": quarter " << q << " at " << ons[q].sample << ", host " << hostSample;
+            }
+            const double endPpq = blocks.back().ppq + 512.0 * blocks.back().bpm / 2880000.0;
+            EXPECT_EQ(static_cast<double>(ons.size()), std::ceil(endPpq))
+                << c.name << ": one note for every quarter";
+            player.stop();
+            expectEveryNoteEndedOnce(player);
         }
-        const double endPpq = blocks.back().ppq + 512.0 * blocks.back().bpm / 2880000.0;
-        EXPECT_EQ(static_cast<double>(ons.size()), std::ceil(endPpq)) << c.name << ": one note for every quarter";
-        player.stop();
-        expectEveryNoteEndedOnce(player);
-    }
 }
 
 // The host's cycle jumps back to its start every two bars: what sounds ends at the jump, and every pass
@@ -115,7 +118,7 @@ TEST(HostSync, RelocationsEndSoundingNotesAndReplayFromTheNewPosition)
     SyncPlayer player;
     for (int b = 1; b <= 4; ++b)
         player.parameters.setBeat(Ids::noteLength, 0, b, 1.0f); // module 0's notes last a whole step
-    player.parameters.setBeat(Ids::sustain, 1, 4, 1.0f);       // bar 1.75 holds on to the next note
+    player.parameters.setBeat(Ids::sustain, 1, 4, 1.0f);        // bar 1.75 holds on to the next note
 
     std::vector<std::int64_t> relocations;
     player.beforeBlock = [&](std::int64_t start)
@@ -141,7 +144,8 @@ TEST(HostSync, RelocationsEndSoundingNotesAndReplayFromTheNewPosition)
         for (const auto& on : player.noteOns())
             if (on.sample >= relocations[i] && on.sample < relocations[i + 1])
                 pass.push_back(on.sample - relocations[i]);
-        EXPECT_EQ(pass, (std::vector<std::int64_t>{0, 24000, 48000, 72000, 96000, 120000, 144000, 168000, 192000}))
+        EXPECT_EQ(pass,
+                  (std::vector<std::int64_t>{0, 24000, 48000, 72000, 96000, 120000, 144000, 168000, 192000}))
             << "pass " << i;
     }
 }
@@ -170,11 +174,12 @@ TEST(HostSync, LoopEditsArePlacedAgainstTheHostsPosition)
     // The loop is now modules 0 and 2, two bars long: at bar 1.75 module 2's last note, then module 0.
     EXPECT_EQ(player.noteOnSamples(37), (std::vector<std::int64_t>{96000, 120000, 144000}));
     EXPECT_EQ(player.noteOnSamples(38), (std::vector<std::int64_t>{168000, 288000, 312000, 336000, 360000}));
-    EXPECT_EQ(player.noteOnSamples(36), (std::vector<std::int64_t>{0, 24000, 48000, 72000, 192000, 216000, 240000,
-                                                                   264000}));
+    EXPECT_EQ(player.noteOnSamples(36),
+              (std::vector<std::int64_t>{0, 24000, 48000, 72000, 192000, 216000, 240000, 264000}));
     std::vector<std::int64_t> moduleOneEnds;
     for (const auto& off : player.noteOffs())
         if (off.note == 37)
             moduleOneEnds.push_back(off.sample);
-    EXPECT_EQ(moduleOneEnds, (std::vector<std::int64_t>{120000, 144000, 168000})) << "the last at its own time";
+    EXPECT_EQ(moduleOneEnds, (std::vector<std::int64_t>{120000, 144000, 168000}))
+        << "the last at its own time";
 }

@@ -37,10 +37,10 @@ TEST(MendedFaults, NoteOffAtOrPastTheLoopEndIsSentWhereTheLoopWraps)
     };
 
     const Case cases[] = {
-        {"last beat with note length 1", [](RawParameters& p) { p.setBeat(Ids::noteLength, 0, 4, 1.0f); }, 96000,
-         96000},
-        {"beat cut by selection 3.25", [](RawParameters& p) { p.setModule(Ids::selectionOfBeats, 0, 3.25f); }, 78000,
-         78000},
+        {"last beat with note length 1", [](RawParameters& p) { p.setBeat(Ids::noteLength, 0, 4, 1.0f); },
+         96000, 96000},
+        {"beat cut by selection 3.25", [](RawParameters& p) { p.setModule(Ids::selectionOfBeats, 0, 3.25f); },
+         78000, 78000},
     };
 
     for (const auto& c : cases)
@@ -197,7 +197,8 @@ TEST(MendedFaults, AnyRawValuesGiveFiniteTimesAndBalancedNotes)
     player.beforeBlock = [&](std::int64_t)
     {
         for (int i = 0; i < 200; ++i)
-            player.parameters.set(ids[pickId(random)], i % 2 == 0 ? specials[pick(random)] : anyValue(random));
+            player.parameters.set(ids[pickId(random)],
+                                  i % 2 == 0 ? specials[pick(random)] : anyValue(random));
         for (int r = 0; r < 32; ++r)
             player.parameters.setModule(Ids::moduleTurnedOn, r, random() % 2 == 0 ? 1.0f : 0.0f);
     };

@@ -85,7 +85,8 @@ TEST(MidiScheduling, OffsetsRoundHalfAwayAndClampIntoTheBlock)
         double loopSample;
         int offset;
     };
-    const Case cases[] = {{0.0, 0}, {99.4, 99}, {99.5, 100}, {99.6, 100}, {511.4, 511}, {511.7, 511}, {512.0, -1}};
+    const Case cases[] = {{0.0, 0},     {99.4, 99},   {99.5, 100}, {99.6, 100},
+                          {511.4, 511}, {511.7, 511}, {512.0, -1}};
 
     ControllerFixture f;
     f.startBlock(512);
@@ -144,16 +145,18 @@ TEST(MidiScheduling, SustainedNoteEndsAtTheNextNoteOnInTime)
     f.startBlock(48000);
     f.addNote(40, 0.0, 0.125, true);
     f.addNote(43, 0.25, 0.375);
-    EXPECT_EQ(f.finishBlock(), (std::vector<std::tuple<int, bool, int>>{
-                                   {0, true, 40}, {24000, false, 40}, {24000, true, 43}, {36000, false, 43}}));
+    EXPECT_EQ(f.finishBlock(),
+              (std::vector<std::tuple<int, bool, int>>{
+                  {0, true, 40}, {24000, false, 40}, {24000, true, 43}, {36000, false, 43}}));
 
     // The same note number is ended and struck again.
     ControllerFixture same;
     same.startBlock(48000);
     same.addNote(40, 0.0, 0.125, true);
     same.addNote(40, 0.25, 0.375);
-    EXPECT_EQ(same.finishBlock(), (std::vector<std::tuple<int, bool, int>>{
-                                      {0, true, 40}, {24000, false, 40}, {24000, true, 40}, {36000, false, 40}}));
+    EXPECT_EQ(same.finishBlock(),
+              (std::vector<std::tuple<int, bool, int>>{
+                  {0, true, 40}, {24000, false, 40}, {24000, true, 40}, {36000, false, 40}}));
 
     // Notes handed over out of time order (modules are evaluated in slot order): the held note still ends at
     // the earliest of them, never before its own note-on.
@@ -162,13 +165,12 @@ TEST(MidiScheduling, SustainedNoteEndsAtTheNextNoteOnInTime)
     unordered.addNote(45, 0.375, 0.4);
     unordered.addNote(40, 0.125, 0.2, true);
     unordered.addNote(43, 0.25, 0.3);
-    EXPECT_EQ(unordered.finishBlock(),
-              (std::vector<std::tuple<int, bool, int>>{{12000, true, 40},
-                                                       {24000, false, 40},
-                                                       {24000, true, 43},
-                                                       {28800, false, 43},
-                                                       {36000, true, 45},
-                                                       {38400, false, 45}}));
+    EXPECT_EQ(unordered.finishBlock(), (std::vector<std::tuple<int, bool, int>>{{12000, true, 40},
+                                                                                {24000, false, 40},
+                                                                                {24000, true, 43},
+                                                                                {28800, false, 43},
+                                                                                {36000, true, 45},
+                                                                                {38400, false, 45}}));
 }
 
 TEST(MidiScheduling, NoteOffOfAnEarlierNoteGoesBeforeTheNoteOnItMeets)
@@ -183,7 +185,8 @@ TEST(MidiScheduling, NoteOffOfAnEarlierNoteGoesBeforeTheNoteOnItMeets)
     const auto& events = player.events;
     for (std::size_t i = 1; i < events.size(); ++i)
         if (events[i].sample == events[i - 1].sample && events[i].note == events[i - 1].note)
-            EXPECT_FALSE(events[i - 1].noteOn && !events[i].noteOn) << "note-on cut off at sample " << events[i].sample;
+            EXPECT_FALSE(events[i - 1].noteOn && !events[i].noteOn)
+                << "note-on cut off at sample " << events[i].sample;
 
     EXPECT_EQ(player.noteOns().size(), 37u);
     EXPECT_EQ(player.noteOffs().size(), 36u) << "every note but the last has ended";

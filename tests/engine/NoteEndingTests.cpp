@@ -62,7 +62,11 @@ TEST(NoteEnding, EveryNoteOnIsEndedOnceAtItsOwnTime)
     };
 
     const Case cases[] = {
-        {"held note across the loop's end in 5000-sample blocks", 48000.0, 120.0, {5000}, 4 * 288000,
+        {"held note across the loop's end in 5000-sample blocks",
+         48000.0,
+         120.0,
+         {5000},
+         4 * 288000,
          [](EnginePlayer& player)
          {
              makeLongModules(player.parameters);
@@ -75,7 +79,11 @@ TEST(NoteEnding, EveryNoteOnIsEndedOnceAtItsOwnTime)
              EXPECT_EQ(samplesOf(player.noteOns(), 40), everyNth(0, 288000, 4));
              EXPECT_EQ(samplesOf(player.noteOffs(), 40), everyNth(3000, 288000, 4));
          }},
-        {"one-step loop, full-length note", 48000.0, 120.0, {512, 4096, 333}, 5 * 96000 + 100,
+        {"one-step loop, full-length note",
+         48000.0,
+         120.0,
+         {512, 4096, 333},
+         5 * 96000 + 100,
          [](EnginePlayer& player)
          {
              makeOneStepLoop(player.parameters);
@@ -88,7 +96,11 @@ TEST(NoteEnding, EveryNoteOnIsEndedOnceAtItsOwnTime)
              offs.push_back(5 * 96000 + 100); // the stop
              EXPECT_EQ(samplesOf(player.noteOffs()), offs);
          }},
-        {"one-step loop, note length 0.999", 48000.0, 120.0, {4096}, 4 * 96000,
+        {"one-step loop, note length 0.999",
+         48000.0,
+         120.0,
+         {4096},
+         4 * 96000,
          [](EnginePlayer& player)
          {
              makeOneStepLoop(player.parameters);
@@ -99,14 +111,22 @@ TEST(NoteEnding, EveryNoteOnIsEndedOnceAtItsOwnTime)
              EXPECT_EQ(samplesOf(player.noteOns()), everyNth(0, 96000, 4));
              EXPECT_EQ(samplesOf(player.noteOffs()), everyNth(95904, 96000, 4));
          }},
-        {"one-step loop at 300 BPM, 44.1 kHz, 4096-sample blocks", 44100.0, 300.0, {4096}, 10 * 35280,
+        {"one-step loop at 300 BPM, 44.1 kHz, 4096-sample blocks",
+         44100.0,
+         300.0,
+         {4096},
+         10 * 35280,
          [](EnginePlayer& player) { makeOneStepLoop(player.parameters); },
          [](const EnginePlayer& player)
          {
              EXPECT_EQ(samplesOf(player.noteOns()), everyNth(0, 35280, 10));
              EXPECT_EQ(samplesOf(player.noteOffs()), everyNth(17640, 35280, 10));
          }},
-        {"loop of 1102.5 samples in 4096-sample blocks", 44100.0, 300.0, {4096}, 8 * 4096,
+        {"loop of 1102.5 samples in 4096-sample blocks",
+         44100.0,
+         300.0,
+         {4096},
+         8 * 4096,
          [](EnginePlayer& player)
          {
              makeOneStepLoop(player.parameters);
@@ -115,8 +135,8 @@ TEST(NoteEnding, EveryNoteOnIsEndedOnceAtItsOwnTime)
          },
          [](const EnginePlayer& player)
          {
-             // Passes start every 1102.5 samples, rounded half up; each note lasts 1101.4 samples, the last one
-             // until the stop.
+             // Passes start every 1102.5 samples, rounded half up; each note lasts 1101.4 samples, the last
+             // one until the stop.
              const auto ons = samplesOf(player.noteOns());
              const auto offs = samplesOf(player.noteOffs());
              ASSERT_EQ(ons.size(), 30u);
@@ -129,7 +149,11 @@ TEST(NoteEnding, EveryNoteOnIsEndedOnceAtItsOwnTime)
                  EXPECT_EQ(offs[k], static_cast<std::int64_t>(std::floor(end + 0.5))) << k;
              }
          }},
-        {"restart while a full-length note sounds", 48000.0, 120.0, {512}, 3 * 96000,
+        {"restart while a full-length note sounds",
+         48000.0,
+         120.0,
+         {512},
+         3 * 96000,
          [](EnginePlayer& player)
          {
              player.followsHostTimeline = true;
@@ -146,9 +170,9 @@ TEST(NoteEnding, EveryNoteOnIsEndedOnceAtItsOwnTime)
              // The restart at the bar line (96000) replays module 0 there; note 39 keeps its own end.
              EXPECT_EQ(samplesOf(player.noteOns(), 39), (std::vector<std::int64_t>{72000, 168000}));
              EXPECT_EQ(samplesOf(player.noteOffs(), 39), (std::vector<std::int64_t>{96000, 192000}));
-             EXPECT_EQ(samplesOf(player.noteOns(), 36), (std::vector<std::int64_t>{0, 24000, 48000, 96000, 120000,
-                                                                                   144000, 192000, 216000, 240000,
-                                                                                   264000}));
+             EXPECT_EQ(samplesOf(player.noteOns(), 36),
+                       (std::vector<std::int64_t>{0, 24000, 48000, 96000, 120000, 144000, 192000, 216000,
+                                                  240000, 264000}));
          }},
     };
 
@@ -174,25 +198,25 @@ TEST(NoteEnding, EveryNoteOnIsEndedOnceAtItsOwnTime)
 TEST(NoteEnding, RestartLandsOnABarLineThatEndsABlock)
 {
     for (const bool followsHost : {false, true})
-    for (int requestBlock : {200, 201, 374})
-    {
-        EnginePlayer player;
-        player.followsHostTimeline = true;
-        player.sequencer.setFollowsHost(followsHost);
-        player.parameters.setBeat(Ids::semitone, 0, 1, 1.0f); // module 0 opens with note 37
-        player.beforeBlock = [&](std::int64_t start)
+        for (int requestBlock : {200, 201, 374})
         {
-            if (start == requestBlock * 512)
-                player.parameters.set(Ids::resetLoop, 1.0f);
-        };
-        player.play(3 * 96000, {512});
+            EnginePlayer player;
+            player.followsHostTimeline = true;
+            player.sequencer.setFollowsHost(followsHost);
+            player.parameters.setBeat(Ids::semitone, 0, 1, 1.0f); // module 0 opens with note 37
+            player.beforeBlock = [&](std::int64_t start)
+            {
+                if (start == requestBlock * 512)
+                    player.parameters.set(Ids::resetLoop, 1.0f);
+            };
+            player.play(3 * 96000, {512});
 
-        // 192000 is the end of block 374: module 0 starts again there instead of module 2.
-        EXPECT_EQ(samplesOf(player.noteOns(), 37), (std::vector<std::int64_t>{0, 192000}))
-            << "requested in block " << requestBlock << (followsHost ? ", following the host" : "");
-        auto others = everyNth(24000, 24000, 11);
-        others.erase(others.begin() + 7); // 192000
-        EXPECT_EQ(samplesOf(player.noteOns(), 36), others);
-        EXPECT_EQ(player.parameters.get(Ids::resetLoop), 0.0f);
-    }
+            // 192000 is the end of block 374: module 0 starts again there instead of module 2.
+            EXPECT_EQ(samplesOf(player.noteOns(), 37), (std::vector<std::int64_t>{0, 192000}))
+                << "requested in block " << requestBlock << (followsHost ? ", following the host" : "");
+            auto others = everyNth(24000, 24000, 11);
+            others.erase(others.begin() + 7); // 192000
+            EXPECT_EQ(samplesOf(player.noteOns(), 36), others);
+            EXPECT_EQ(player.parameters.get(Ids::resetLoop), 0.0f);
+        }
 }

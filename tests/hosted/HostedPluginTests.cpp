@@ -1,6 +1,6 @@
-#include "engine/ParameterFamilies.h"
 #include "PatternSpread.h"
 #include "PluginHost.h"
+#include "engine/ParameterFamilies.h"
 
 #include <gtest/gtest.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
@@ -40,7 +40,8 @@ juce::MemoryBlock componentStateOf(juce::AudioPluginInstance& plugin)
     juce::MemoryBlock blob;
     plugin.getStateInformation(blob);
     juce::MemoryBlock state;
-    if (const auto xml = juce::AudioProcessor::getXmlFromBinary(blob.getData(), static_cast<int>(blob.getSize())))
+    if (const auto xml =
+            juce::AudioProcessor::getXmlFromBinary(blob.getData(), static_cast<int>(blob.getSize())))
         if (const auto* component = xml->getChildByName("IComponent"))
             state.fromBase64Encoding(component->getAllSubText());
     return state;
@@ -366,7 +367,9 @@ TEST(HostedPlugin, CorruptPrivateDataSizeInAComponentStateIsRefused)
         cases.push_back({state, bit < 16});
     }
     juce::MemoryBlock fixture; // saved by an earlier build, bit 40 flipped
-    ASSERT_TRUE(juce::File{QUORVIN_FIXTURES_DIR}.getChildFile("corrupt-private-size.vst3state").loadFileAsData(fixture));
+    ASSERT_TRUE(juce::File{QUORVIN_FIXTURES_DIR}
+                    .getChildFile("corrupt-private-size.vst3state")
+                    .loadFileAsData(fixture));
     cases.push_back({fixture, false});
 
     for (std::size_t i = 0; i < cases.size(); ++i)
@@ -403,6 +406,7 @@ TEST(HostedPlugin, SyncPutsTheFirstNoteOnTheHostsZero)
         const auto ons = notesOf(host->events(), true);
         ASSERT_EQ(ons.size(), 12u) << followsHost;
         for (std::size_t i = 0; i < ons.size(); ++i)
-            EXPECT_EQ(ons[i].sample, static_cast<juce::int64>(i) * 24000 + (followsHost ? 768 : 0)) << followsHost;
+            EXPECT_EQ(ons[i].sample, static_cast<juce::int64>(i) * 24000 + (followsHost ? 768 : 0))
+                << followsHost;
     }
 }

@@ -1,6 +1,6 @@
-#include "engine/ParameterFamilies.h"
 #include "ProcessorHarness.h"
 #include "StateFixture.h"
+#include "engine/ParameterFamilies.h"
 
 #include <cmath>
 #include <functional>

@@ -1,5 +1,5 @@
-#include "processor/NameTree.h"
 #include "engine/ParameterFamilies.h"
+#include "processor/NameTree.h"
 #include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
+#include "RawParameters.h"
 #include "engine/ParameterFamilies.h"
 #include "processor/ParameterState.h"
-#include "RawParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -29,14 +29,14 @@ TEST(ParameterState, TreesFromOutsideAreMadeLegalAndStoredExactly)
 
     juce::ValueTree state{ParameterState::stateType};
     state.appendChild(juce::ValueTree{"nameTree"}, nullptr);
-    state.appendChild(entry("numberOfBeats0", 99.0), nullptr);             // clamped
-    state.appendChild(entry("SemitoneR0B1", 2.6), nullptr);                // whole steps
-    state.appendChild(entry("noteLengthR0B1", std::nan("")), nullptr);     // not a number: the minimum
-    state.appendChild(entry("VelocityR0B2", juce::var()), nullptr);        // no value: the default
-    state.appendChild(entry("numberOfBars1", 3.0), nullptr);               // overridden by the later entry
+    state.appendChild(entry("numberOfBeats0", 99.0), nullptr);         // clamped
+    state.appendChild(entry("SemitoneR0B1", 2.6), nullptr);            // whole steps
+    state.appendChild(entry("noteLengthR0B1", std::nan("")), nullptr); // not a number: the minimum
+    state.appendChild(entry("VelocityR0B2", juce::var()), nullptr);    // no value: the default
+    state.appendChild(entry("numberOfBars1", 3.0), nullptr);           // overridden by the later entry
     state.appendChild(entry("numberOfBars1", 5.25), nullptr);
-    state.appendChild(entry("notAParameter", 1.0), nullptr);               // dropped
-    state.appendChild(entry("VelocityR0B3", 0.123456789), nullptr);        // continuous: exact
+    state.appendChild(entry("notAParameter", 1.0), nullptr);        // dropped
+    state.appendChild(entry("VelocityR0B3", 0.123456789), nullptr); // continuous: exact
 
     parameterState.makeLegal(state);
     EXPECT_EQ(state.getNumChildren(), 1 + ParameterFamilies::totalCount) << "one entry per parameter";

@@ -137,9 +137,9 @@ TEST(ProcessBlock, RestartLandsOnTheHostsBarLineInEveryMetre)
         juce::int64 barLine; // the first after the request, at 120 BPM and 48 kHz
     };
     const Case cases[] = {
-        {4, 4, 500, 96000},  // on a block's edge
-        {4, 4, 512, 96000},  // inside a block
-        {3, 4, 512, 72000},  {6, 8, 512, 72000}, {7, 8, 512, 84000}, {5, 4, 512, 120000},
+        {4, 4, 500, 96000}, // on a block's edge
+        {4, 4, 512, 96000}, // inside a block
+        {3, 4, 512, 72000}, {6, 8, 512, 72000}, {7, 8, 512, 84000}, {5, 4, 512, 120000},
     };
 
     for (const auto& c : cases)
@@ -157,7 +157,8 @@ TEST(ProcessBlock, RestartLandsOnTheHostsBarLineInEveryMetre)
             if (event.message.getNoteNumber() == 37)
                 loopStarts.push_back(event.sample);
 
-        EXPECT_EQ(loopStarts, (std::vector<juce::int64>{0, c.barLine})) << c.numerator << "/" << c.denominator;
+        EXPECT_EQ(loopStarts, (std::vector<juce::int64>{0, c.barLine}))
+            << c.numerator << "/" << c.denominator;
         EXPECT_EQ(host.processor.getValueTreeState().getRawParameterValue(Ids::resetLoop)->load(), 0.0f);
     }
 }
@@ -174,8 +175,8 @@ TEST(ProcessBlock, PublishesTheSoundingStep)
         int beat;
     };
     const Case cases[] = {
-        {512, 0, 1},  {30208, 0, 2}, {95744, 0, 4}, {100352, 1, 1},
-        {287744, 2, 4}, {288256, 0, 1}, // across the loop's end
+        {512, 0, 1},    {30208, 0, 2},  {95744, 0, 4},
+        {100352, 1, 1}, {287744, 2, 4}, {288256, 0, 1}, // across the loop's end
     };
 
     ProcessorHarness host;

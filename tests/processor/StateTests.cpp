@@ -1,8 +1,8 @@
-#include "processor/NameTree.h"
-#include "engine/ParameterFamilies.h"
-#include "processor/PresetFile.h"
 #include "ProjectChanges.h"
 #include "StateFixture.h"
+#include "engine/ParameterFamilies.h"
+#include "processor/NameTree.h"
+#include "processor/PresetFile.h"
 
 namespace Ids = ParameterIds;
 
@@ -295,7 +295,8 @@ TEST_F(PatternState, TimelineModeTravelsWithTheHostStateOnly)
 
     // A preset that carries one anyway does not set it.
     QuorvinAudioProcessor freeRunning;
-    ASSERT_TRUE(preset.replaceWithText(preset.loadFileAsString().replace("<state", "<state timeline=\"sync\"")));
+    ASSERT_TRUE(
+        preset.replaceWithText(preset.loadFileAsString().replace("<state", "<state timeline=\"sync\"")));
     ASSERT_TRUE(freeRunning.loadPresetFile(preset));
     EXPECT_FALSE(freeRunning.getFollowsHost());
     ASSERT_TRUE(processor.loadPresetFile(preset));

@@ -63,8 +63,8 @@ public:
             ppqOfLastBarStart = std::floor(ppqPosition / quartersPerBar) * quartersPerBar;
         }
 
-        MidiController::playPositionInformation position{bpm, ppqPosition, ppqOfLastBarStart, timeSigNumerator,
-                                                         timeSigDenominator};
+        MidiController::playPositionInformation position{bpm, ppqPosition, ppqOfLastBarStart,
+                                                         timeSigNumerator, timeSigDenominator};
         std::list<qvMidiMessage> messages;
         sequencer.generateMidi(messages, position, numSamples);
         record(messages);
@@ -106,7 +106,8 @@ public:
 private:
     double hostPosition() const
     {
-        return originPpq + static_cast<double>(playedSamples - originSample) * originBpm / (60.0 * sampleRate);
+        return originPpq +
+               static_cast<double>(playedSamples - originSample) * originBpm / (60.0 * sampleRate);
     }
 
     double originPpq = 0.0;

@@ -89,8 +89,7 @@ public:
         std::ostringstream out;
         out << (transport.followsHost ? "following the host from " : "free, host from ") << transport.startPpq
             << " quarters, " << transport.sampleRate << " Hz, " << transport.bpm << " BPM, "
-            << transport.timeSigNumerator << "/"
-            << transport.timeSigDenominator << ", blocks";
+            << transport.timeSigNumerator << "/" << transport.timeSigDenominator << ", blocks";
         for (std::size_t i = 0; i < transport.blockSizes.size() && i < 6; ++i)
             out << " " << transport.blockSizes[i];
         out << " (" << transport.blockSizes.size() << ")";
@@ -208,8 +207,8 @@ private:
                     continue;
                 const float position = static_cast<float>(j - 1) * module.bars / module.steps;
                 const mpq_class onBar = *positions[static_cast<std::size_t>(r)] + exact(position);
-                loopNotes.push_back({onBar, onBar + exact(step) * exact(beat.noteLength), note, beat.sustain,
-                                     r * 32 + j});
+                loopNotes.push_back(
+                    {onBar, onBar + exact(step) * exact(beat.noteLength), note, beat.sustain, r * 32 + j});
             }
         }
     }
@@ -230,8 +229,8 @@ private:
         if (!transport.restartRequestBlock)
             return;
 
-        const mpq_class hostBar = mpq_class(transport.timeSigNumerator * 4, transport.timeSigDenominator)
-                                  * samplesPerBar / 4;
+        const mpq_class hostBar =
+            mpq_class(transport.timeSigNumerator * 4, transport.timeSigDenominator) * samplesPerBar / 4;
 
         for (auto k = static_cast<std::size_t>(*transport.restartRequestBlock); k < blockStarts.size(); ++k)
         {
@@ -251,8 +250,8 @@ private:
     std::size_t blockHolding(const mpq_class& time) const
     {
         const auto sample = floorOf(time);
-        return static_cast<std::size_t>(std::upper_bound(blockStarts.begin(), blockStarts.end(), sample)
-                                        - blockStarts.begin() - 1);
+        return static_cast<std::size_t>(std::upper_bound(blockStarts.begin(), blockStarts.end(), sample) -
+                                        blockStarts.begin() - 1);
     }
 
     std::vector<Start> collectStarts() const
@@ -291,7 +290,8 @@ private:
             for (auto pass = firstPass; pass <= lastPass; ++pass)
                 for (const auto& note : loopNotes)
                 {
-                    const mpq_class time = segment.anchor + (mpq_class(pass) * loopBars + note.onBar) * samplesPerBar;
+                    const mpq_class time =
+                        segment.anchor + (mpq_class(pass) * loopBars + note.onBar) * samplesPerBar;
                     if (time < segment.from || time >= segment.to)
                         continue;
                     starts.push_back(placeStart(time, note));
@@ -340,7 +340,8 @@ private:
         for (const auto& start : starts)
         {
             for (int note = 0; note < 128; ++note)
-                if (sounding[static_cast<std::size_t>(note)].active && sounding[static_cast<std::size_t>(note)].held)
+                if (sounding[static_cast<std::size_t>(note)].active &&
+                    sounding[static_cast<std::size_t>(note)].held)
                     end(note, start.sample, start.otherSample);
 
             auto& same = sounding[static_cast<std::size_t>(start.note->note)];

@@ -17,7 +17,8 @@ struct NoteTracker
     {
         for (const auto& event : events)
         {
-            const auto at = " at " + std::to_string(event.sample) + " (note " + std::to_string(event.note) + ")";
+            const auto at =
+                " at " + std::to_string(event.sample) + " (note " + std::to_string(event.note) + ")";
 
             if (event.note < 0 || event.note > 127 || event.velocity > 127)
             {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "modules/BeatModule.h"
 #include "DesktopFixture.h"
 #include "engine/ParameterIds.h"
+#include "modules/BeatModule.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "PatternSpread.h"
-#include "processor/PluginProcessor.h"
 #include "TemporaryHome.h"
+#include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 

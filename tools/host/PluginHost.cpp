@@ -1,7 +1,7 @@
 #include "PluginHost.h"
 
-std::unique_ptr<PluginHost> PluginHost::load(const juce::File& bundle, double sampleRate, int maximumBlockSize,
-                                             juce::String& error)
+std::unique_ptr<PluginHost> PluginHost::load(const juce::File& bundle, double sampleRate,
+                                             int maximumBlockSize, juce::String& error)
 {
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> descriptions;
@@ -13,7 +13,8 @@ std::unique_ptr<PluginHost> PluginHost::load(const juce::File& bundle, double sa
         return nullptr;
     }
 
-    auto instance = format.createInstanceFromDescription(*descriptions[0], sampleRate, maximumBlockSize, error);
+    auto instance =
+        format.createInstanceFromDescription(*descriptions[0], sampleRate, maximumBlockSize, error);
 
     if (instance == nullptr)
         return nullptr;
@@ -21,7 +22,8 @@ std::unique_ptr<PluginHost> PluginHost::load(const juce::File& bundle, double sa
     return std::unique_ptr<PluginHost>(new PluginHost(std::move(instance), sampleRate, maximumBlockSize));
 }
 
-PluginHost::PluginHost(std::unique_ptr<juce::AudioPluginInstance> plugin, double sampleRate, int maximumBlockSize)
+PluginHost::PluginHost(std::unique_ptr<juce::AudioPluginInstance> plugin, double sampleRate,
+                       int maximumBlockSize)
     : instance(std::move(plugin)), runner(*instance, sampleRate, maximumBlockSize)
 {
 }
@@ -51,7 +53,8 @@ bool PluginHost::setQuorvinFollowsHost(bool followsHost)
     // JUCE's hosting keeps the component's state base64 encoded in an XML blob of its own.
     juce::MemoryBlock blob;
     instance->getStateInformation(blob);
-    const auto hosted = juce::AudioProcessor::getXmlFromBinary(blob.getData(), static_cast<int>(blob.getSize()));
+    const auto hosted =
+        juce::AudioProcessor::getXmlFromBinary(blob.getData(), static_cast<int>(blob.getSize()));
     auto* component = hosted != nullptr ? hosted->getChildByName("IComponent") : nullptr;
     juce::MemoryBlock state;
 

@@ -40,10 +40,16 @@ public:
     SimulatedTransport& transport() { return runner.transport; }
 
     // One block; `incoming` holds events at offsets within the block.
-    void processBlock(int numSamples, const juce::MidiBuffer& incoming = {}) { runner.process(numSamples, incoming); }
+    void processBlock(int numSamples, const juce::MidiBuffer& incoming = {})
+    {
+        runner.process(numSamples, incoming);
+    }
 
     // Blocks whose sizes cycle through `blockSizes`, until `numSamples` more have been processed.
-    void play(juce::int64 numSamples, const std::vector<int>& blockSizes) { runner.play(numSamples, blockSizes); }
+    void play(juce::int64 numSamples, const std::vector<int>& blockSizes)
+    {
+        runner.play(numSamples, blockSizes);
+    }
 
     const std::vector<HostedEvent>& events() const { return runner.events; }
     void clearEvents() { runner.events.clear(); }

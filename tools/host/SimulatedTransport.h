@@ -12,12 +12,15 @@ public:
     double bpm = 120.0;
     double sampleRate = 48000.0;
     bool playing = true;
-    double startPpq = 0.0;          // host position at timeline sample 0
+    double startPpq = 0.0; // host position at timeline sample 0
     int timeSigNumerator = 4;
     int timeSigDenominator = 4;
     juce::int64 samplePosition = 0; // on the host's timeline
 
-    double ppqPosition() const { return startPpq + static_cast<double>(samplePosition) / sampleRate * bpm / 60.0; }
+    double ppqPosition() const
+    {
+        return startPpq + static_cast<double>(samplePosition) / sampleRate * bpm / 60.0;
+    }
 
     juce::Optional<PositionInfo> getPosition() const override
     {

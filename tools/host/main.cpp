@@ -10,7 +10,8 @@ namespace
 {
 struct Options
 {
-    juce::File plugin = juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile(".vst3/Quorvin.vst3");
+    juce::File plugin =
+        juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile(".vst3/Quorvin.vst3");
     double bpm = 120.0;
     double sampleRate = 48000.0;
     int blockSize = 512;
@@ -24,8 +25,9 @@ struct Options
 
 void printUsage()
 {
-    std::cout << "usage: quorvin-host [--plugin PATH.vst3] [--bpm 120] [--rate 48000] [--block 512] [--bars 8]\n"
-                 "                    [--start-ppq 0] [--sync] [--stop-at BAR] [--midi OUT.mid] [--info]\n";
+    std::cout
+        << "usage: quorvin-host [--plugin PATH.vst3] [--bpm 120] [--rate 48000] [--block 512] [--bars 8]\n"
+           "                    [--start-ppq 0] [--sync] [--stop-at BAR] [--midi OUT.mid] [--info]\n";
 }
 
 bool parse(const juce::ArgumentList& args, Options& options)
@@ -67,9 +69,9 @@ bool parse(const juce::ArgumentList& args, Options& options)
             return false;
     }
 
-    const bool sane = options.bpm > 0.0 && options.bpm <= 1000.0 && options.sampleRate >= 8000.0
-                      && options.sampleRate <= 768000.0 && options.blockSize > 0 && options.blockSize <= 65536
-                      && options.bars > 0.0 && options.bars <= 10000.0;
+    const bool sane = options.bpm > 0.0 && options.bpm <= 1000.0 && options.sampleRate >= 8000.0 &&
+                      options.sampleRate <= 768000.0 && options.blockSize > 0 && options.blockSize <= 65536 &&
+                      options.bars > 0.0 && options.bars <= 10000.0;
     if (!sane)
         std::cerr << "tempo, rate, block size or bars out of range\n";
     return sane;
@@ -83,7 +85,8 @@ void printReport(const PluginReport& report)
               << (report.producesMidi ? "out" : "no out") << "\n"
               << "buses:       " << report.inputBuses << " in, " << report.outputBuses << " out\n"
               << "parameters:  " << report.parameters << " (with the VST3 wrapper's own)\n"
-              << "programs:    " << report.programs << " (as JUCE's hosting counts them: one program publishes no program parameter)\n";
+              << "programs:    " << report.programs
+              << " (as JUCE's hosting counts them: one program publishes no program parameter)\n";
 }
 
 // The sample counts from the first block; the bar is the host's, from its time zero.
@@ -97,8 +100,9 @@ void printEvent(const HostedEvent& event, double samplesPerBar, double startBars
 
     if (m.isNoteOnOrOff())
         line << (m.isNoteOn() ? "note-on " : "note-off") << "  ch " << m.getChannel() << "  note "
-             << m.getNoteNumber() << " (" << juce::MidiMessage::getMidiNoteName(m.getNoteNumber(), true, true, 3)
-             << ")  vel " << m.getVelocity();
+             << m.getNoteNumber() << " ("
+             << juce::MidiMessage::getMidiNoteName(m.getNoteNumber(), true, true, 3) << ")  vel "
+             << m.getVelocity();
     else
         line << m.getDescription();
 
@@ -146,7 +150,8 @@ int main(int argc, char* argv[])
 
     std::cout << "playing " << options.bars << " bars at " << options.bpm << " BPM, " << options.sampleRate
               << " Hz, blocks of " << options.blockSize << ", from host position " << options.startPpq
-              << (options.followsHost ? " (Sync: on the host's grid)" : " (Free: the loop starts with the transport)")
+              << (options.followsHost ? " (Sync: on the host's grid)"
+                                      : " (Free: the loop starts with the transport)")
               << "\n";
 
     if (options.stopAtBar >= 0.0 && options.stopAtBar < options.bars)
