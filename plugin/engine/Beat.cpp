@@ -8,13 +8,8 @@ namespace Families = ParameterFamilies;
 
 Beat::Beat(std::map<std::string, std::atomic<float>*>& parameterValues, int moduleIndex_, int beatIndex_)
     : moduleIndex(moduleIndex_), beatIndex(beatIndex_),
-      beatOnOff(parameterValues[ParameterIds::beat(ParameterIds::beatOnOff, moduleIndex_, beatIndex_)]),
-      velocity(parameterValues[ParameterIds::beat(ParameterIds::velocity, moduleIndex_, beatIndex_)]),
-      noteLength(parameterValues[ParameterIds::beat(ParameterIds::noteLength, moduleIndex_, beatIndex_)]),
-      semitone(parameterValues[ParameterIds::beat(ParameterIds::semitone, moduleIndex_, beatIndex_)]),
-      octave(parameterValues[ParameterIds::beat(ParameterIds::octave, moduleIndex_, beatIndex_)]),
-      sustainValue(parameterValues[ParameterIds::beat(ParameterIds::sustain, moduleIndex_, beatIndex_)]),
-      midiNoteNumber(parameterValues[ParameterIds::midiNoteNumber])
+      values(RawValues::beat(RawValues::from(parameterValues), moduleIndex_, beatIndex_)),
+      midiNoteNumber(RawValues::find(RawValues::from(parameterValues), ParameterIds::midiNoteNumber))
 {
     const auto note = static_cast<int>(Families::midiNoteNumber.clamp(midiNoteNumber->load()));
     noteOnMessage = qvMidiMessage::noteOn(1, note, 0.5f);
@@ -31,12 +26,12 @@ void Beat::applyMidiMessages(std::unique_ptr<MidiController>& controller, double
 {
     const double onBar = modulePosition + barPosition;
 
-    if (beatOnOff->load() == 0.0f || !controller->coversBar(onBar))
+    if (values.beatOnOff->load() == 0.0f || !controller->coversBar(onBar))
         return;
 
-    const float note = std::fma(Families::octave.clamp(octave->load()), 12.0f,
+    const float note = std::fma(Families::octave.clamp(values.octave->load()), 12.0f,
                                 Families::midiNoteNumber.clamp(midiNoteNumber->load())) +
-                       Families::semitone.clamp(semitone->load());
+                       Families::semitone.clamp(values.semitone->load());
     const auto noteNumber = static_cast<int>(note);
 
     // Offsets can reach past either end of the MIDI note range; such notes are not played.
@@ -45,10 +40,10 @@ void Beat::applyMidiMessages(std::unique_ptr<MidiController>& controller, double
 
     noteOnMessage.setNoteNumber(noteNumber);
     noteOffMessage.setNoteNumber(noteNumber);
-    noteOnMessage.setVelocity(Families::velocity.clamp(velocity->load()));
+    noteOnMessage.setVelocity(Families::velocity.clamp(values.velocity->load()));
 
-    const double offBar =
-        std::fma(barLength, static_cast<double>(Families::noteLength.clamp(noteLength->load())), onBar);
+    const double offBar = std::fma(
+        barLength, static_cast<double>(Families::noteLength.clamp(values.noteLength->load())), onBar);
 
-    controller->addMidiMessage(noteOnMessage, onBar, noteOffMessage, offBar, sustainValue->load() != 0.0f);
+    controller->addMidiMessage(noteOnMessage, onBar, noteOffMessage, offBar, values.sustain->load() != 0.0f);
 }

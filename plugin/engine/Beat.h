@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/MidiController.h"
+#include "engine/RawValues.h"
 #include "engine/qvMidiMessage.h"
 
 #include <atomic>
@@ -25,11 +26,6 @@ private:
     qvMidiMessage noteOnMessage;
     qvMidiMessage noteOffMessage;
 
-    std::atomic<float>* beatOnOff;
-    std::atomic<float>* velocity;
-    std::atomic<float>* noteLength;
-    std::atomic<float>* semitone;
-    std::atomic<float>* octave;
-    std::atomic<float>* sustainValue;
+    RawValues::Beat values;
     std::atomic<float>* midiNoteNumber;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/ParameterIds.h"
 #include "engine/ProjectSettings.h"
+#include "engine/RawValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,7 +48,8 @@ double quartersPerHostBar(const MidiController::playPositionInformation& positio
 } // namespace
 
 MidiController::MidiController(std::map<std::string, std::atomic<float>*>& parameterValues)
-    : spareMessages(maximumMessages), resetLoop(parameterValues[ParameterIds::resetLoop])
+    : spareMessages(maximumMessages),
+      resetLoop(RawValues::find(RawValues::from(parameterValues), ParameterIds::resetLoop))
 {
     scheduledNotes.reserve(static_cast<std::size_t>(ProjectSettings::numberOfModuleSlots) *
                            static_cast<std::size_t>(ProjectSettings::numberOfBeatSlots));

@@ -8,11 +8,7 @@
 namespace Families = ParameterFamilies;
 
 RhythmModule::RhythmModule(std::map<std::string, std::atomic<float>*>& parameterValues, int moduleIndex_)
-    : moduleIndex(moduleIndex_),
-      moduleTurnedOn(parameterValues[ParameterIds::module(ParameterIds::moduleTurnedOn, moduleIndex_)]),
-      numberOfBeats(parameterValues[ParameterIds::module(ParameterIds::numberOfBeats, moduleIndex_)]),
-      numberOfBars(parameterValues[ParameterIds::module(ParameterIds::numberOfBars, moduleIndex_)]),
-      selectionOfBeats(parameterValues[ParameterIds::module(ParameterIds::selectionOfBeats, moduleIndex_)])
+    : moduleIndex(moduleIndex_), values(RawValues::module(RawValues::from(parameterValues), moduleIndex_))
 {
     for (int b = 1; b <= ProjectSettings::numberOfBeatSlots; ++b)
         beats.push_back(std::make_unique<Beat>(parameterValues, moduleIndex, b));
@@ -20,9 +16,9 @@ RhythmModule::RhythmModule(std::map<std::string, std::atomic<float>*>& parameter
 
 RhythmModule::Grid RhythmModule::readGrid() const
 {
-    return {Families::numberOfBars.clamp(numberOfBars->load()),
-            Families::numberOfBeats.clamp(numberOfBeats->load()),
-            Families::selectionOfBeats.clamp(selectionOfBeats->load())};
+    return {Families::numberOfBars.clamp(values.numberOfBars->load()),
+            Families::numberOfBeats.clamp(values.numberOfBeats->load()),
+            Families::selectionOfBeats.clamp(values.selectionOfBeats->load())};
 }
 
 void RhythmModule::getNumberOfBars(double& runningBars)

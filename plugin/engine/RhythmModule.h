@@ -2,6 +2,7 @@
 
 #include "engine/Beat.h"
 #include "engine/MidiController.h"
+#include "engine/RawValues.h"
 
 #include <atomic>
 #include <map>
@@ -24,6 +25,7 @@ public:
     void leaveLoop() { placedInLoop = false; }
 
     double getModulePosition() const { return modulePosition; }
+    const RawValues::Module& getValues() const { return values; }
 
     // The beat (from 1) sounding at this bar of the loop, or 0 when the module does not play there.
     int beatAt(double loopBars) const;
@@ -37,16 +39,12 @@ private:
         float stepLength() const { return bars / steps; }
     };
 
-    bool isTurnedOn() const { return moduleTurnedOn->load() != 0.0f; }
+    bool isTurnedOn() const { return values.moduleTurnedOn->load() != 0.0f; }
     Grid readGrid() const;
 
     int moduleIndex;
+    RawValues::Module values;
     std::vector<std::unique_ptr<Beat>> beats;
     double modulePosition = 0.0;
     bool placedInLoop = false;
-
-    std::atomic<float>* moduleTurnedOn;
-    std::atomic<float>* numberOfBeats;
-    std::atomic<float>* numberOfBars;
-    std::atomic<float>* selectionOfBeats;
 };

@@ -8,10 +8,10 @@ Sequencer::Sequencer(std::map<std::string, std::atomic<float>*>& parameterValues
     for (int r = 0; r < ProjectSettings::numberOfModuleSlots; ++r)
     {
         rhythmModules.push_back(std::make_unique<RhythmModule>(parameterValues, r));
-        readOrder.push_back(parameterValues[ParameterIds::module(ParameterIds::moduleReadOrder, r)]);
+        readOrder.push_back(rhythmModules.back()->getValues().moduleReadOrder);
     }
 
-    barOffset = parameterValues[ParameterIds::barOffset];
+    barOffset = RawValues::find(RawValues::from(parameterValues), ParameterIds::barOffset);
 }
 
 void Sequencer::initialise(double sampleRate, int samplesPerBlock)

@@ -2,13 +2,13 @@
 
 #include "engine/ParameterIds.h"
 #include "look/Palette.h"
+#include "modules/StoredValues.h"
 #include "modules/WindowEdits.h"
 
 BeatModule::BeatModule(juce::AudioProcessorValueTreeState& parameters, int moduleSlot)
     : slot(moduleSlot), beatSelector(parameters, moduleSlot),
-      moduleCount(parameters.getRawParameterValue(ParameterIds::numberOfModules)),
-      turnedOn(
-          parameters.getRawParameterValue(ParameterIds::module(ParameterIds::moduleTurnedOn, moduleSlot)))
+      moduleCount(RawValues::find(storedValuesOf(parameters), ParameterIds::numberOfModules)),
+      turnedOn(RawValues::module(storedValuesOf(parameters), moduleSlot).moduleTurnedOn)
 {
     rhythmDisplay = std::make_unique<RhythmDisplay>(
         parameters, slot, [this](float count) { beatSelector.updateRhythmSelection(count); },

@@ -3,6 +3,7 @@
 #include "engine/ParameterFamilies.h"
 #include "engine/ParameterIds.h"
 #include "engine/ProjectSettings.h"
+#include "modules/StoredValues.h"
 
 #include <cmath>
 
@@ -18,16 +19,17 @@ float stepsShownFor(float selection)
 BeatSelector::BeatSelector(juce::AudioProcessorValueTreeState& parameters, int slot)
     : stepRow(parameters, 4, [this](int stepNumber) { chooseStep(stepNumber); })
 {
+    const auto stored = storedValuesOf(parameters);
+
     for (int beat = 1; beat <= ProjectSettings::numberOfBeatSlots; ++beat)
     {
-        sustainValues.push_back(
-            parameters.getRawParameterValue(ParameterIds::beat(ParameterIds::sustain, slot, beat)));
-        semitoneValues.push_back(
-            parameters.getRawParameterValue(ParameterIds::beat(ParameterIds::semitone, slot, beat)));
+        const auto values = RawValues::beat(stored, slot, beat);
+        sustainValues.push_back(values.sustain);
+        semitoneValues.push_back(values.semitone);
     }
 
-    baseNote = parameters.getRawParameterValue(ParameterIds::midiNoteNumber);
-    selection = parameters.getRawParameterValue(ParameterIds::module(ParameterIds::selectionOfBeats, slot));
+    baseNote = RawValues::find(stored, ParameterIds::midiNoteNumber);
+    selection = RawValues::module(stored, slot).selectionOfBeats;
     sustainToggle = std::make_unique<sustain>(sustainValues[0]);
     stepModifier = std::make_unique<StepModifier>(1, baseNote, semitoneValues[0]);
 

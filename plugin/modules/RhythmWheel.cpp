@@ -3,6 +3,7 @@
 #include "engine/ParameterFamilies.h"
 #include "engine/ProjectSettings.h"
 #include "look/Palette.h"
+#include "modules/StoredValues.h"
 #include "modules/WindowEdits.h"
 
 namespace
@@ -49,17 +50,18 @@ RhythmWheel::RhythmWheel(juce::AudioProcessorValueTreeState& parameters, int slo
 {
     slash.addQuadrilateral(101.662f, 77.654f, 96.745f, 95.924f, 93.258f, 95.924f, 98.175f, 77.654f);
 
+    const auto stored = storedValuesOf(parameters);
+
     for (int beat = 1; beat <= ProjectSettings::numberOfBeatSlots; ++beat)
     {
-        beatOnValues.push_back(
-            parameters.getRawParameterValue(ParameterIds::beat(ParameterIds::beatOnOff, slot, beat)));
+        beatOnValues.push_back(RawValues::beat(stored, slot, beat).beatOnOff);
         states.push_back(idle);
     }
 
-    beatsValue = parameters.getRawParameterValue(ParameterIds::module(ParameterIds::numberOfBeats, slot));
-    barsValue = parameters.getRawParameterValue(ParameterIds::module(ParameterIds::numberOfBars, slot));
-    selectionValue =
-        parameters.getRawParameterValue(ParameterIds::module(ParameterIds::selectionOfBeats, slot));
+    const auto moduleValues = RawValues::module(stored, slot);
+    beatsValue = moduleValues.numberOfBeats;
+    barsValue = moduleValues.numberOfBars;
+    selectionValue = moduleValues.selectionOfBeats;
 
     addAndMakeVisible(dotMenu);
     setUpLabel(beatsLabel, beatsValue, juce::String(beatsValue->load()), 25.0f, 14.0f,

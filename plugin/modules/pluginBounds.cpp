@@ -1,6 +1,7 @@
 #include "modules/pluginBounds.h"
 
 #include "engine/ParameterIds.h"
+#include "modules/StoredValues.h"
 #include "modules/WindowEdits.h"
 
 #include <algorithm>
@@ -44,9 +45,9 @@ pluginBounds::pluginBounds(juce::AudioProcessorValueTreeState& parameters,
     addAndMakeVisible(addButton);
     moduleCount = parameters.getRawParameterValue(ParameterIds::numberOfModules);
 
-    for (int p = 0; p < slots; ++p)
-        readOrder[static_cast<std::size_t>(p)] =
-            parameters.getRawParameterValue(ParameterIds::module(ParameterIds::moduleReadOrder, p));
+    populateValueMatrix(parameters);
+    for (std::size_t p = 0; p < readOrder.size(); ++p)
+        readOrder[p] = moduleValues[p].moduleReadOrder;
 
     for (const auto slot : listOrder(readOrder))
         modules.push_back(std::make_unique<BeatModule>(parameters, slot));
@@ -60,7 +61,6 @@ pluginBounds::pluginBounds(juce::AudioProcessorValueTreeState& parameters,
     }
 
     addButton.addListener(this);
-    populateValueMatrix(parameters);
 }
 
 pluginBounds::~pluginBounds()
@@ -71,25 +71,14 @@ pluginBounds::~pluginBounds()
 
 void pluginBounds::populateValueMatrix(juce::AudioProcessorValueTreeState& parameters)
 {
-    namespace Ids = ParameterIds;
-
-    for (int r = 0; r < slots; ++r)
-        moduleValues.push_back({parameters.getRawParameterValue(Ids::module(Ids::numberOfBeats, r)),
-                                parameters.getRawParameterValue(Ids::module(Ids::numberOfBars, r)),
-                                parameters.getRawParameterValue(Ids::module(Ids::selectionOfBeats, r)),
-                                parameters.getRawParameterValue(Ids::module(Ids::moduleTurnedOn, r))});
+    const auto stored = storedValuesOf(parameters);
 
     for (int r = 0; r < slots; ++r)
     {
-        auto& row = beatValues.emplace_back();
+        moduleValues.push_back(RawValues::module(stored, r));
+        auto& beats = beatValues.emplace_back();
         for (int b = 1; b <= slots; ++b)
-            row[static_cast<std::size_t>(b - 1)] = {
-                parameters.getRawParameterValue(Ids::beat(Ids::beatOnOff, r, b)),
-                parameters.getRawParameterValue(Ids::beat(Ids::velocity, r, b)),
-                parameters.getRawParameterValue(Ids::beat(Ids::noteLength, r, b)),
-                parameters.getRawParameterValue(Ids::beat(Ids::semitone, r, b)),
-                parameters.getRawParameterValue(Ids::beat(Ids::octave, r, b)),
-                parameters.getRawParameterValue(Ids::beat(Ids::sustain, r, b))};
+            beats[static_cast<std::size_t>(b - 1)] = RawValues::beat(stored, r, b);
     }
 }
 
@@ -102,13 +91,15 @@ void pluginBounds::copyValueEntries(int from, int to)
 {
     const auto source = static_cast<std::size_t>(from);
     const auto target = static_cast<std::size_t>(to);
+    const auto copy = [this](const auto& sourceValues, const auto& targetValues)
+    {
+        for (std::size_t i = 0; i < sourceValues.size(); ++i)
+            store(*targetValues[i], sourceValues[i]->load());
+    };
 
-    for (std::size_t i = 0; i < moduleValues[source].size(); ++i)
-        store(*moduleValues[target][i], moduleValues[source][i]->load());
-
+    copy(moduleValues[source].copied(), moduleValues[target].copied());
     for (std::size_t b = 0; b < beatValues[source].size(); ++b)
-        for (std::size_t i = 0; i < beatValues[source][b].size(); ++i)
-            store(*beatValues[target][b][i], beatValues[source][b][i]->load());
+        copy(beatValues[source][b].all(), beatValues[target][b].all());
 }
 
 void pluginBounds::updateGui()

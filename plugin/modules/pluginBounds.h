@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/RawValues.h"
 #include "modules/BeatModule.h"
 #include "modules/addModule.h"
 #include "modules/componentDragger.h"
@@ -62,8 +63,8 @@ private:
     std::shared_ptr<juce::Viewport> viewport;
     std::vector<std::unique_ptr<BeatModule>> modules;
     addModule addButton;
-    std::vector<std::array<std::atomic<float>*, 4>> moduleValues;
-    std::vector<std::array<std::array<std::atomic<float>*, 6>, slots>> beatValues;
+    std::vector<RawValues::Module> moduleValues;
+    std::vector<std::array<RawValues::Beat, slots>> beatValues;
     componentDragger dragger;
     juce::ComponentBoundsConstrainer constrainer;
     std::array<std::atomic<float>*, slots> readOrder{};
