@@ -2,6 +2,7 @@
 
 #include "engine/ParameterFamilies.h"
 #include "engine/ProjectSettings.h"
+#include "look/LabelStyle.h"
 #include "look/Palette.h"
 #include "modules/StoredValues.h"
 #include "modules/WindowEdits.h"
@@ -86,17 +87,7 @@ void RhythmWheel::setUpLabel(juce::Label& label, std::atomic<float>* value, cons
     label.setColour(juce::Label::textColourId, Palette::white);
     label.setColour(juce::Label::textWhenEditingColourId, Palette::white);
     label.setColour(juce::Label::outlineWhenEditingColourId, Palette::ink);
-    label.setEditable(true, false, false);
-
-    label.onEditorShow = [&label, editorFontHeight, justification]
-    {
-        if (auto* editor = label.getCurrentTextEditor())
-        {
-            editor->setText({}, false);
-            editor->setJustification(justification);
-            editor->setFont(juce::Font(editorFontHeight, juce::Font::plain));
-        }
-    };
+    LabelStyle::typedOnClick(label, editorFontHeight, justification);
 
     // A typed count is clamped into its parameter's range: nothing divides by zero, no 33rd segment exists,
     // and the count reads back the same after a save and reload.

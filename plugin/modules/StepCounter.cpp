@@ -1,6 +1,7 @@
 #include "modules/StepCounter.h"
 
 #include "engine/ParameterFamilies.h"
+#include "look/LabelStyle.h"
 #include "look/Palette.h"
 #include "modules/WindowEdits.h"
 
@@ -20,17 +21,7 @@ StepCounter::StepCounter(std::atomic<float>* baseNote, std::atomic<float>* stepO
     noteLabel.setColour(juce::Label::textColourId, Palette::ink);
     noteLabel.setColour(juce::Label::textWhenEditingColourId, Palette::ink);
     noteLabel.setColour(juce::Label::outlineWhenEditingColourId, Palette::white);
-    noteLabel.setEditable(true, false, false);
-
-    noteLabel.onEditorShow = [this]
-    {
-        if (auto* editor = noteLabel.getCurrentTextEditor())
-        {
-            editor->setText({}, false);
-            editor->setJustification(juce::Justification::centred);
-            editor->setFont(juce::Font(12.0f, juce::Font::plain));
-        }
-    };
+    LabelStyle::typedOnClick(noteLabel, 12.0f, juce::Justification::centred);
 
     // A typed offset is clamped into its parameter's range, so it reads back the same after a save and
     // reload.
