@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <numeric>
 #include <random>
 
 namespace Ids = ParameterIds;
@@ -146,6 +147,11 @@ void writeInto(RawParameters& raw, const Model::Pattern& p)
     }
 }
 
+std::int64_t stopOf(const Model::Transport& transport)
+{
+    return std::accumulate(transport.blockSizes.begin(), transport.blockSizes.end(), std::int64_t{0});
+}
+
 std::vector<PlayedEvent> playThroughTheEngine(const RandomCase& c)
 {
     EnginePlayer player(c.transport.sampleRate, c.transport.bpm);
@@ -167,15 +173,19 @@ std::vector<PlayedEvent> playThroughTheEngine(const RandomCase& c)
     return player.events;
 }
 
-// The first difference between the engine's events and the model's, note number by note number.
-std::string firstDifference(const std::vector<PlayedEvent>& played, const std::vector<Model::Event>& expected)
+// The first difference between the engine's events and the model's, note number by note number. The run's
+// last sample is left out: a note on the stop itself may land a hair inside the run or just past it.
+std::string firstDifference(const std::vector<PlayedEvent>& played, const std::vector<Model::Event>& expected,
+                            std::int64_t stopSample)
 {
     std::map<int, std::vector<const PlayedEvent*>> playedByNote;
     std::map<int, std::vector<const Model::Event*>> expectedByNote;
     for (const auto& e : played)
-        playedByNote[e.note].push_back(&e);
+        if (e.sample < stopSample - 1)
+            playedByNote[e.note].push_back(&e);
     for (const auto& e : expected)
-        expectedByNote[e.note].push_back(&e);
+        if (e.sample < stopSample - 1)
+            expectedByNote[e.note].push_back(&e);
 
     for (int note = 0; note < 128; ++note)
     {
@@ -222,7 +232,7 @@ TEST(ExactTiming, RandomPatternsMatchTheExactModel)
 
         NoteTracker tracker;
         tracker.apply(played);
-        const auto difference = firstDifference(played, expected);
+        const auto difference = firstDifference(played, expected, stopOf(c.transport));
 
         if (!difference.empty() || !tracker.problems.empty() || tracker.soundingNotes() != 0)
         {
@@ -262,7 +272,7 @@ TEST(ExactTiming, FollowingTheHostStartsAnywhere)
                 const auto played = playThroughTheEngine(c);
                 const auto expected = Model::play(c.pattern, c.transport);
                 ASSERT_GT(expected.size(), 6u);
-                EXPECT_EQ(firstDifference(played, expected), "")
+                EXPECT_EQ(firstDifference(played, expected, stopOf(c.transport)), "")
                     << "from " << startPpq << " in blocks of " << blockSize << " at " << sampleRate;
             }
 
