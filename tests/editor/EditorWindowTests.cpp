@@ -6,6 +6,7 @@
 #include "engine/ParameterIds.h"
 #include "look/Palette.h"
 
+#include <cstdlib>
 #include <functional>
 
 namespace Ids = ParameterIds;
@@ -44,6 +45,14 @@ struct EditorWindow : DesktopFixture
     static void pumpMessages(int milliseconds)
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+    }
+
+    // Time for the window's own timers (refresh, playhead, project-changed report) to come round; sanitizer
+    // builds run them many times slower and stretch it with QUORVIN_TEST_TIME_SCALE.
+    static void waitForTheWindow(int milliseconds)
+    {
+        const auto* scale = std::getenv("QUORVIN_TEST_TIME_SCALE");
+        pumpMessages(milliseconds * (scale != nullptr ? juce::jmax(1, std::atoi(scale)) : 1));
     }
 };
 } // namespace
@@ -105,7 +114,7 @@ TEST_F(EditorWindow, NoteSelectorPicksTheBaseNoteFromThePopUpKeyboard)
     EXPECT_FALSE(gui().getKeyboard().isVisible());
 
     raw(Ids::midiNoteNumber) = 60.0f; // a preset or the host changes it
-    pumpMessages(150);
+    waitForTheWindow(150);
     EXPECT_EQ(note.getNoteName(), "C3") << "shown within a tenth of a second, with no pointer over it";
 
     // Escape, or a click anywhere but on the keyboard, closes it and chooses nothing.
@@ -187,14 +196,14 @@ TEST_F(EditorWindow, EditsInTheWindowMarkTheProjectChanged)
 {
     ProjectChanges host{processor};
 
-    pumpMessages(400);
+    waitForTheWindow(400);
     EXPECT_EQ(host.count, 0) << "opening the window is no edit";
 
     auto& wheel = gui().getModuleList().getModule(0).getRhythmDisplay().getWheel();
     click(wheel, {96.0f + 50.0f, 96.0f - 55.0f});
     click(wheel, {96.0f + 50.0f, 96.0f - 55.0f});
     click(wheel, {96.0f + 50.0f, 96.0f - 55.0f});
-    pumpMessages(400);
+    waitForTheWindow(400);
     EXPECT_EQ(host.count, 1) << "edits in quick succession mark the project changed once";
 
     // Host automation, a restore and a preset load are no edits of the window's.
@@ -204,7 +213,7 @@ TEST_F(EditorWindow, EditsInTheWindowMarkTheProjectChanged)
     source.getStateInformation(blob);
     processor.setStateInformation(blob.getData(), static_cast<int>(blob.getSize()));
     ASSERT_TRUE(processor.loadPresetFile(juce::File{QUORVIN_FIXTURES_DIR}.getChildFile("plain-form.qrvn")));
-    pumpMessages(400);
+    waitForTheWindow(400);
     EXPECT_EQ(host.count, 1);
 }
 
@@ -239,7 +248,7 @@ TEST_F(EditorWindow, AnIdleWindowNeitherLaysOutNorRepaints)
 
     // A change from outside is shown, once.
     raw(Ids::module(Ids::numberOfBeats, 0)) = 9.0f;
-    pumpMessages(300);
+    waitForTheWindow(300);
     EXPECT_GT(overlay.paints, 0);
     EXPECT_EQ(layouts.layouts, 0) << "the row itself did not change";
 
@@ -325,7 +334,7 @@ TEST_F(EditorWindow, PanelsShowWhatChangedOutsideTheWindow)
     {
         SCOPED_TRACE(c.name);
         c.change();
-        pumpMessages(150);
+        waitForTheWindow(150);
         c.check();
     }
 
@@ -410,7 +419,7 @@ TEST_F(EditorWindow, PlayheadShowsTheSoundingStep)
     };
 
     host.play(30208, {512}); // 0.31 bars: module 0's second beat
-    pumpMessages(100);
+    waitForTheWindow(100);
     EXPECT_EQ(wheel.getPlayingBeat(), 2);
     EXPECT_TRUE(playing.isPlaying());
     EXPECT_FALSE(list.getModule(1).isPlaying());
@@ -422,7 +431,7 @@ TEST_F(EditorWindow, PlayheadShowsTheSoundingStep)
 
     host.transport.playing = false;
     host.process(512);
-    pumpMessages(100);
+    waitForTheWindow(100);
     EXPECT_EQ(wheel.getPlayingBeat(), 0);
     EXPECT_FALSE(playing.isPlaying());
     EXPECT_EQ(segmentPixel(1), Palette::selectionGreen);
@@ -502,7 +511,7 @@ TEST_F(EditorWindow, UndoAndRedoStepThroughTheGestures)
     for (const auto& [name, gesture] : gestures)
     {
         gesture();
-        pumpMessages(40);
+        waitForTheWindow(40);
         states.push_back(values());
         EXPECT_NE(states.back(), states[states.size() - 2]) << name << " changed something";
     }
@@ -526,7 +535,7 @@ TEST_F(EditorWindow, UndoAndRedoStepThroughTheGestures)
     }
     pressKey(juce::KeyPress('z', juce::ModifierKeys::commandModifier, 0));
     EXPECT_EQ(values(), states[states.size() - 2]);
-    pumpMessages(150);
+    waitForTheWindow(150);
     EXPECT_EQ(
         gui().getNoteButton().getNoteName(),
         juce::MidiMessage::getMidiNoteName(static_cast<int>(raw(Ids::midiNoteNumber).load()), true, true, 3))
