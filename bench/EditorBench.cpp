@@ -1,4 +1,5 @@
 #include "ProcessorHarness.h"
+#include "WindowPage.h"
 #include "editor/PluginEditor.h"
 
 #include <benchmark/benchmark.h>
@@ -95,7 +96,7 @@ void BM_EditorRefresh(benchmark::State& state)
 {
     QuorvinAudioProcessor processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor{processor.createEditor()};
-    auto& gui = dynamic_cast<QuorvinAudioProcessorEditor&>(*editor).getGui();
+    auto& gui = WindowPage(*editor).find<guiBounds>("gui");
     for (auto _ : state)
         gui.refresh();
 }

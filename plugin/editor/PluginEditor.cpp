@@ -31,6 +31,7 @@ QuorvinAudioProcessorEditor::QuorvinAudioProcessorEditor(QuorvinAudioProcessor& 
 {
     processor.setPresetChooser(&presetDialogs);
     setSize(1000, 500);
+    gui.setComponentID("gui");
     addAndMakeVisible(gui);
     setWantsKeyboardFocus(true);
     addMouseListener(this, true);

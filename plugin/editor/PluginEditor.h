@@ -21,8 +21,6 @@ public:
     QuorvinAudioProcessorEditor(QuorvinAudioProcessor& p, juce::AudioProcessorValueTreeState& state);
     ~QuorvinAudioProcessorEditor() override;
 
-    guiBounds& getGui() { return gui; }
-
     void paint(juce::Graphics& g) override;
     void resized() override;
     void buttonClicked(juce::Button* button) override;

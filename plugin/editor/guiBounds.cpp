@@ -14,6 +14,10 @@ guiBounds::guiBounds(juce::AudioProcessorValueTreeState& state, std::function<vo
       timelineSwitch(std::move(followsHost), std::move(setFollowsHost)),
       keyboard(keyboardState, juce::KeyboardComponentBase::horizontalKeyboard)
 {
+    noteButton.setComponentID("noteButton");
+    menuRow.setComponentID("menuRow");
+    viewport->setComponentID("viewport");
+    keyboard.setComponentID("keyboard");
     addAndMakeVisible(noteButton);
     addAndMakeVisible(menuRow);
     addAndMakeVisible(timelineSwitch);

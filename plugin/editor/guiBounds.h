@@ -28,14 +28,6 @@ public:
     void refresh();
     void showPlayhead(int moduleSlot, int beat) { moduleList.showPlayhead(moduleSlot, beat); }
 
-    juce::Viewport& getViewport() { return *viewport; }
-    pluginBounds& getModuleList() { return moduleList; }
-    noteSelector& getNoteButton() { return noteButton; }
-    menuBar& getMenuRow() { return menuRow; }
-    syncSwitch& getSyncSwitch() { return timelineSwitch; }
-    juce::MidiKeyboardComponent& getKeyboard() { return keyboard; }
-    juce::MidiKeyboardState& getKeyboardState() { return keyboardState; }
-
     void paint(juce::Graphics& g) override;
     void resized() override;
     void buttonClicked(juce::Button* button) override;

@@ -5,6 +5,11 @@ menuBar::menuBar(juce::AudioProcessorValueTreeState& state, std::function<void(s
     : restartButton(state, std::move(restart)), duplicateButton(state, std::move(duplicate)),
       nameDisplay(state), fileMenuButton(state, fileCommand), saveButton(state, fileCommand)
 {
+    restartButton.setComponentID("restart");
+    duplicateButton.setComponentID("duplicate");
+    nameDisplay.setComponentID("name");
+    fileMenuButton.setComponentID("file");
+    saveButton.setComponentID("save");
     addAndMakeVisible(restartButton);
     addAndMakeVisible(duplicateButton);
     addAndMakeVisible(nameDisplay);

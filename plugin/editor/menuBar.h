@@ -16,12 +16,6 @@ public:
 
     void updateGui(juce::String presetName);
 
-    leftPreset& getRestartButton() { return restartButton; }
-    rightPreset& getDuplicateButton() { return duplicateButton; }
-    display& getNameDisplay() { return nameDisplay; }
-    fileButton& getFileButton() { return fileMenuButton; }
-    saveAsButton& getSaveButton() { return saveButton; }
-
     void paint(juce::Graphics&) override {}
     void resized() override;
 

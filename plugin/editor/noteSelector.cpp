@@ -13,6 +13,7 @@ noteSelector::noteSelector(juce::AudioProcessorValueTreeState& state) : juce::Bu
     noteNameLabel.setFont(font);
     noteNameLabel.setColour(juce::Label::textColourId, Palette::ink);
     noteNameLabel.setColour(juce::Label::textWhenEditingColourId, Palette::ink);
+    noteNameLabel.setComponentID("noteName");
     addAndMakeVisible(noteNameLabel);
     noteNameLabel.setText("C#1", juce::dontSendNotification);
 

@@ -12,8 +12,6 @@ public:
     explicit noteSelector(juce::AudioProcessorValueTreeState& state);
     ~noteSelector() override;
 
-    juce::String getNoteName() const { return noteNameLabel.getText(); }
-
     // Shows the stored base note.
     void refresh() { showNoteName(); }
 

@@ -19,6 +19,7 @@ BeatModule::BeatModule(juce::AudioProcessorValueTreeState& parameters, int modul
                 onCopyRequested();
         });
 
+    setComponentID("module" + juce::String(slot));
     addAndMakeVisible(beatSelector);
     addAndMakeVisible(*rhythmDisplay);
     refresh();

@@ -38,9 +38,6 @@ public:
     std::function<void()> onCopyRequested;
     std::function<void()> onDeleted;
 
-    RhythmDisplay& getRhythmDisplay() { return *rhythmDisplay; }
-    BeatSelector& getBeatSelector() { return beatSelector; }
-
     void resized() override;
 
 private:

@@ -33,6 +33,8 @@ BeatSelector::BeatSelector(juce::AudioProcessorValueTreeState& parameters, int s
     sustainToggle = std::make_unique<sustain>(sustainValues[0]);
     stepModifier = std::make_unique<StepModifier>(1, baseNote, semitoneValues[0]);
 
+    setComponentID("beatSelector");
+    stepRow.setComponentID("stepRow");
     addAndMakeVisible(*sustainToggle);
     addAndMakeVisible(*stepModifier);
     addAndMakeVisible(stepRow);

@@ -25,8 +25,6 @@ public:
     void refresh();
 
     StepSelector& getStepRow() { return stepRow; }
-    StepModifier& getStepModifier() { return *stepModifier; }
-    sustain& getSustainToggle() { return *sustainToggle; }
 
     void paint(juce::Graphics&) override {}
     void resized() override;

@@ -7,6 +7,8 @@ CaptionedPair::CaptionedPair(const char* captionArtwork, int x, std::function<vo
       buttonX(x)
 {
     caption.restoreFromString(captionArtwork);
+    upButton.setComponentID("up");
+    downButton.setComponentID("down");
     addAndMakeVisible(upButton);
     addAndMakeVisible(downButton);
     resized();

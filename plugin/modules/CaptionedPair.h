@@ -13,9 +13,6 @@ public:
     CaptionedPair(const char* captionArtwork, int buttonX, std::function<void(bool)> moved);
     ~CaptionedPair() override;
 
-    Plus& getUpButton() { return upButton; }
-    Minus& getDownButton() { return downButton; }
-
     void paint(juce::Graphics& g) override;
     void resized() override;
 

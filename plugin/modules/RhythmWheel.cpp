@@ -64,6 +64,8 @@ RhythmWheel::RhythmWheel(juce::AudioProcessorValueTreeState& parameters, int slo
     barsValue = moduleValues.numberOfBars;
     selectionValue = moduleValues.selectionOfBeats;
 
+    setComponentID("wheel");
+    dotMenu.setComponentID("dotMenu");
     addAndMakeVisible(dotMenu);
     setUpLabel(beatsLabel, beatsValue, juce::String(beatsValue->load()), 25.0f, 14.0f,
                juce::Justification::centredLeft, ParameterIds::numberOfBeats);
@@ -80,6 +82,7 @@ void RhythmWheel::setUpLabel(juce::Label& label, std::atomic<float>* value, cons
                              float fontHeight, float editorFontHeight, juce::Justification justification,
                              const std::string& familyBase)
 {
+    label.setComponentID(familyBase);
     addAndMakeVisible(label);
     label.setText(text, juce::dontSendNotification);
     label.setFont(juce::Font(fontHeight, juce::Font::plain));

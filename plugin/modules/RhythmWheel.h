@@ -59,10 +59,6 @@ public:
     int getPlayingBeat() const { return playingBeat; }
 
     segmentStates getSegmentState(int index) const { return states[static_cast<std::size_t>(index)]; }
-    DotMenu& getDotMenu() { return dotMenu; }
-    juce::Label& getSelectionLabel() { return selectionLabel; }
-    juce::Label& getBeatsLabel() { return beatsLabel; }
-    juce::Label& getBarsLabel() { return barsLabel; }
 
 private:
     void setUpLabel(juce::Label& label, std::atomic<float>* value, const juce::String& text, float fontHeight,

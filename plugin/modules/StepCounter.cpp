@@ -32,6 +32,7 @@ StepCounter::StepCounter(std::atomic<float>* baseNote, std::atomic<float>* stepO
         formatNoteAndUpdateLabel();
     };
 
+    noteLabel.setComponentID("noteLabel");
     addAndMakeVisible(noteLabel);
     formatNoteAndUpdateLabel();
 }

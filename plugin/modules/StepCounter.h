@@ -16,8 +16,6 @@ public:
     // Moves the offset by a number of semitones; a move that would leave the offset's range is refused.
     void attemptToMoveNote(int semitones);
 
-    juce::Label& getNoteLabel() { return noteLabel; }
-
     void paint(juce::Graphics& g) override;
     void resized() override;
 

@@ -13,9 +13,14 @@ StepModifier::StepModifier(int stepNumber, std::atomic<float>* baseNote, std::at
     titleLabel.setJustificationType(juce::Justification::left);
     titleLabel.setColour(juce::Label::textColourId, Palette::ink);
 
+    setComponentID("stepModifier");
+    noteBox.setComponentID("noteBox");
+    octavePair.setComponentID("octave");
+    semitonePair.setComponentID("semitone");
     addAndMakeVisible(noteBox);
     addAndMakeVisible(octavePair);
     addAndMakeVisible(semitonePair);
+    titleLabel.setComponentID("title");
     addAndMakeVisible(titleLabel);
 }
 

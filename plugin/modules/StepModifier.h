@@ -13,11 +13,6 @@ public:
     StepModifier(int stepNumber, std::atomic<float>* baseNote, std::atomic<float>* stepOffset);
     ~StepModifier() override;
 
-    StepCounter& getNoteBox() { return noteBox; }
-    Octave& getOctavePair() { return octavePair; }
-    Semitone& getSemitonePair() { return semitonePair; }
-    juce::String getTitle() const { return titleLabel.getText(); }
-
     // Shows the stored offset and base note.
     void refresh() { noteBox.formatNoteAndUpdateLabel(); }
 

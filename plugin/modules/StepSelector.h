@@ -29,8 +29,6 @@ public:
     static constexpr int stepsPerPage = 6;
     int getPage() const { return page; }
     void showPage(int newPage);
-    juce::Button& getPreviousPageButton() { return previousPage; }
-    juce::Button& getNextPageButton() { return nextPage; }
 
     void paint(juce::Graphics& g) override;
     void resized() override;

@@ -42,6 +42,8 @@ pluginBounds::pluginBounds(juce::AudioProcessorValueTreeState& parameters,
                            std::shared_ptr<juce::Viewport> view)
     : viewport(std::move(view)), addButton(parameters)
 {
+    setComponentID("moduleList");
+    addButton.setComponentID("add");
     addAndMakeVisible(addButton);
     moduleCount = parameters.getRawParameterValue(ParameterIds::numberOfModules);
 

@@ -45,7 +45,6 @@ public:
     void reorderdrag();
 
     BeatModule& getModule(int position) { return *modules[static_cast<std::size_t>(position)]; }
-    addModule& getAddButton() { return addButton; }
 
 private:
     static constexpr int slots = 32;

@@ -25,6 +25,7 @@ sustain::sustain(std::atomic<float>* stepSustain)
       hoverColour(Palette::panelGreen), glyphColour(Palette::ink), onColour(Palette::toggleGreen),
       offColour(Palette::white)
 {
+    setComponentID("sustain");
     setToggleState(stepSustain->load() != 0.0f, juce::dontSendNotification);
 
     onClick = [this, stepSustain]

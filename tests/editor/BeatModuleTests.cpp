@@ -14,7 +14,7 @@ TEST_F(Panel, DeleteAndCopyAreHandedToTheList)
     panel.onDeleted = [&] { ++deletions; };
     panel.onCopyRequested = [&] { ++copies; };
 
-    auto& dotMenu = wheel().getDotMenu();
+    auto& dotMenu = page.dotMenu();
     raw(Ids::numberOfModules) = 3.0f;
 
     dotMenu.chooseItem(DotMenu::deleteItem);
@@ -51,7 +51,7 @@ TEST_F(Panel, StripsNotCoveredByChildrenBelongToThePanel)
 
 TEST_F(Panel, DotMenuGreysUnderThePointer)
 {
-    auto& dotMenu = wheel().getDotMenu();
+    auto& dotMenu = page.dotMenu();
     const auto dotAt = [&] { return snapshot(dotMenu).getPixelAt(12, 12); };
 
     EXPECT_EQ(dotAt(), juce::Colour(0, 0, 0));

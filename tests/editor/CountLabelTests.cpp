@@ -43,7 +43,7 @@ struct Counts : PanelFixture
 
 TEST_F(Counts, SelectionIsStoredWithinRangeAndRebuildsTheSegmentsAndSteps)
 {
-    runCases(wheel().getSelectionLabel(), Ids::selectionOfBeats,
+    runCases(page.selectionLabel(), Ids::selectionOfBeats,
              {{"6", true, 6.0f, "6"},
               {"abc", true, 1.0f, "1"},
               {"0", true, 1.0f, "1"},
@@ -53,7 +53,7 @@ TEST_F(Counts, SelectionIsStoredWithinRangeAndRebuildsTheSegmentsAndSteps)
              [this](const CountCase& c)
              {
                  const auto n = static_cast<int>(c.stored);
-                 EXPECT_EQ(lower().getStepRow().getNumSteps(), n) << "the step row follows";
+                 EXPECT_EQ(page.stepRow().getNumSteps(), n) << "the step row follows";
                  if (n < 25)
                  {
                      EXPECT_EQ(wheelPixel(paintWindow(), onSegment(n - 1, n)), juce::Colour(154, 236, 175))
@@ -65,9 +65,9 @@ TEST_F(Counts, SelectionIsStoredWithinRangeAndRebuildsTheSegmentsAndSteps)
 TEST_F(Counts, BeatsAndBarsAreStoredWithinRange)
 {
     const auto stepRowUnchanged = [this](const CountCase&)
-    { EXPECT_EQ(lower().getStepRow().getNumSteps(), 4) << "only the selection count rebuilds the step row"; };
+    { EXPECT_EQ(page.stepRow().getNumSteps(), 4) << "only the selection count rebuilds the step row"; };
 
-    runCases(wheel().getBeatsLabel(), Ids::numberOfBeats,
+    runCases(page.beatsLabel(), Ids::numberOfBeats,
              {{"6", true, 6.0f, "6"},
               {"abc", true, 1.0f, "1"},
               {"0", true, 1.0f, "1"},
@@ -76,7 +76,7 @@ TEST_F(Counts, BeatsAndBarsAreStoredWithinRange)
               {"9", false, 2.5f, "2.5"}},
              stepRowUnchanged);
 
-    runCases(wheel().getBarsLabel(), Ids::numberOfBars,
+    runCases(page.barsLabel(), Ids::numberOfBars,
              {{"2", true, 2.0f, "2 bars"},
               {"1", true, 1.0f, "1 bar"},
               {"abc", true, 1.0f, "1 bar"},
@@ -90,16 +90,16 @@ TEST_F(Counts, BeatsAndBarsAreStoredWithinRange)
 
 TEST_F(Counts, TextsFollowTheParametersWhenTheGuiIsUpdated)
 {
-    EXPECT_EQ(wheel().getSelectionLabel().getText(), "4");
-    EXPECT_EQ(wheel().getBeatsLabel().getText(), "4");
-    EXPECT_EQ(wheel().getBarsLabel().getText(), "1 bar");
+    EXPECT_EQ(page.selectionLabel().getText(), "4");
+    EXPECT_EQ(page.beatsLabel().getText(), "4");
+    EXPECT_EQ(page.barsLabel().getText(), "1 bar");
 
     moduleValue(Ids::selectionOfBeats) = 3.0f;
     moduleValue(Ids::numberOfBeats) = 7.0f;
     moduleValue(Ids::numberOfBars) = 0.5f;
     panel.updateGui();
 
-    EXPECT_EQ(wheel().getSelectionLabel().getText(), "3");
-    EXPECT_EQ(wheel().getBeatsLabel().getText(), "7");
-    EXPECT_EQ(wheel().getBarsLabel().getText(), "0.5 bars");
+    EXPECT_EQ(page.selectionLabel().getText(), "3");
+    EXPECT_EQ(page.beatsLabel().getText(), "7");
+    EXPECT_EQ(page.barsLabel().getText(), "0.5 bars");
 }

@@ -2,6 +2,7 @@
 #include "DesktopFixture.h"
 #include "ProjectChanges.h"
 #include "TemporaryHome.h"
+#include "WindowPage.h"
 #include "editor/PluginEditor.h"
 #include "engine/ParameterIds.h"
 #include "look/Palette.h"
@@ -34,12 +35,21 @@ struct EditorWindow : DesktopFixture
         editor.reset();
     }
 
-    guiBounds& gui() { return editor->getGui(); }
+    WindowPage page() const { return WindowPage(*editor); }
     juce::Image paintWindow() { return snapshot(window); }
+
+    // A key of the pop-up keyboard pressed and released with the mouse, low on the key, clear of the black
+    // keys; the key must be in view, clear of the scroll buttons at the keyboard's ends.
+    void playKey(int note)
+    {
+        auto& keyboard = page().keyboard();
+        const auto key = keyboard.getRectangleForKey(note);
+        click(keyboard, {key.getCentreX(), key.getBottom() - 3.0f});
+    }
 
     juce::Rectangle<int> inGui(juce::Component& component)
     {
-        return gui().getLocalArea(&component, component.getLocalBounds());
+        return editor->getLocalArea(&component, component.getLocalBounds());
     }
 
     static void pumpMessages(int milliseconds)
@@ -64,97 +74,89 @@ TEST_F(EditorWindow, FixedSizeAndLayout)
     EXPECT_FALSE(editor->isResizable());
     EXPECT_TRUE(processor.hasEditor());
 
-    auto& row = gui().getMenuRow();
     using R = juce::Rectangle<int>;
     const std::pair<juce::Component*, R> table[] = {
-        {&gui(), R(0, 0, 1000, 500)},
-        {&gui().getNoteButton(), R(232, 31, 34, 25)},
-        {&row, R(294, 31, 416, 25)},
-        {&row.getRestartButton(), R(294, 31, 25, 25)},
-        {&row.getDuplicateButton(), R(323, 31, 25, 25)},
-        {&row.getNameDisplay(), R(353, 31, 175, 25)},
-        {&row.getFileButton(), R(533, 31, 86, 25)},
-        {&row.getSaveButton(), R(624, 31, 86, 25)},
-        {&gui().getSyncSwitch(), R(716, 31, 40, 25)},
-        {&gui().getViewport(), R(0, 78, 1000, 402)},
-        {&gui().getKeyboard(), R(182, 19, 300, 42)},
+        {&page().find("gui"), R(0, 0, 1000, 500)},       {&page().noteButton(), R(232, 31, 34, 25)},
+        {&page().find("menuRow"), R(294, 31, 416, 25)},  {&page().restartButton(), R(294, 31, 25, 25)},
+        {&page().duplicateButton(), R(323, 31, 25, 25)}, {&page().nameDisplay(), R(353, 31, 175, 25)},
+        {&page().fileMenu(), R(533, 31, 86, 25)},        {&page().saveButton(), R(624, 31, 86, 25)},
+        {&page().syncToggle(), R(716, 31, 40, 25)},      {&page().viewport(), R(0, 78, 1000, 402)},
+        {&page().keyboard(), R(182, 19, 300, 42)},
     };
     for (const auto& [component, bounds] : table)
         EXPECT_EQ(inGui(*component), bounds) << component->getName();
 
-    auto& list = gui().getModuleList();
+    auto& list = page().moduleList();
     EXPECT_EQ(list.getPosition(), juce::Point<int>(0, 0));
     EXPECT_EQ(list.getHeight(), 382);
     EXPECT_EQ(list.getWidth(), 941);
     EXPECT_EQ(list.getModule(2).getX(), 479);
-    EXPECT_FALSE(gui().getKeyboard().isVisible());
-    EXPECT_FALSE(gui().getViewport().getHorizontalScrollBar().isVisible());
+    EXPECT_FALSE(page().keyboard().isVisible());
+    EXPECT_FALSE(page().viewport().getHorizontalScrollBar().isVisible());
 
-    click(list.getAddButton(), {100.0f, 100.0f});
+    click(page().addCard(), {100.0f, 100.0f});
     EXPECT_EQ(list.getWidth(), 1167);
-    EXPECT_TRUE(gui().getViewport().getHorizontalScrollBar().isVisible());
+    EXPECT_TRUE(page().viewport().getHorizontalScrollBar().isVisible());
     const auto thumb = paintWindow().getPixelAt(30, 78 + 397);
     EXPECT_EQ(thumb, juce::Colour(180, 210, 187)) << "the scroll bar's thumb";
 }
 
 TEST_F(EditorWindow, NoteSelectorPicksTheBaseNoteFromThePopUpKeyboard)
 {
-    auto& note = gui().getNoteButton();
-    EXPECT_EQ(note.getNoteName(), "C1");
-    EXPECT_EQ(gui().getKeyboard().getRangeStart(), 1) << "note 0 is not offered";
+    auto& note = page().noteButton();
+    EXPECT_EQ(page().noteName(), "C1");
+    EXPECT_EQ(page().keyboard().getRangeStart(), 1) << "note 0 is not offered";
 
     click(note, {17.0f, 12.0f});
-    EXPECT_TRUE(gui().getKeyboard().isVisible());
+    EXPECT_TRUE(page().keyboard().isVisible());
 
-    gui().getKeyboardState().noteOn(1, 48, 1.0f);
-    gui().getKeyboardState().noteOff(1, 48, 0.0f);
+    playKey(52);
     pumpMessages(50); // the note selector's click is posted
-    EXPECT_EQ(raw(Ids::midiNoteNumber), 48.0f);
-    EXPECT_EQ(note.getNoteName(), "C2");
-    EXPECT_FALSE(gui().getKeyboard().isVisible());
+    EXPECT_EQ(raw(Ids::midiNoteNumber), 52.0f);
+    EXPECT_EQ(page().noteName(), "E2");
+    EXPECT_FALSE(page().keyboard().isVisible());
 
     raw(Ids::midiNoteNumber) = 60.0f; // a preset or the host changes it
     waitForTheWindow(150);
-    EXPECT_EQ(note.getNoteName(), "C3") << "shown within a tenth of a second, with no pointer over it";
+    EXPECT_EQ(page().noteName(), "C3") << "shown within a tenth of a second, with no pointer over it";
 
     // Escape, or a click anywhere but on the keyboard, closes it and chooses nothing.
     click(note, {17.0f, 12.0f});
-    ASSERT_TRUE(gui().getKeyboard().isVisible());
-    EXPECT_TRUE(gui().getKeyboard().hasKeyboardFocus(true));
+    ASSERT_TRUE(page().keyboard().isVisible());
+    EXPECT_TRUE(page().keyboard().hasKeyboardFocus(true));
     pressKey(juce::KeyPress(juce::KeyPress::escapeKey));
-    EXPECT_FALSE(gui().getKeyboard().isVisible());
+    EXPECT_FALSE(page().keyboard().isVisible());
 
     click(note, {17.0f, 12.0f});
-    ASSERT_TRUE(gui().getKeyboard().isVisible());
-    click(gui().getModuleList().getModule(0), {205.0f, 100.0f});
-    EXPECT_FALSE(gui().getKeyboard().isVisible());
+    ASSERT_TRUE(page().keyboard().isVisible());
+    click(page().moduleList().getModule(0), {205.0f, 100.0f});
+    EXPECT_FALSE(page().keyboard().isVisible());
     EXPECT_EQ(raw(Ids::midiNoteNumber), 60.0f);
 }
 
 TEST_F(EditorWindow, MenuRowSendsItsCommands)
 {
-    auto& row = gui().getMenuRow();
-    click(row.getRestartButton(), {12.0f, 12.0f});
+    click(page().restartButton(), {12.0f, 12.0f});
     EXPECT_EQ(raw(Ids::resetLoop), 1.0f);
 
-    click(row.getDuplicateButton(), {12.0f, 12.0f});
+    click(page().duplicateButton(), {12.0f, 12.0f});
     paintWindow();
     EXPECT_EQ(raw(Ids::numberOfModules), 6.0f);
 
     std::vector<std::string> sent;
     menuBar spied{processor.getValueTreeState(), [&](std::string command) { sent.push_back(command); }, [] {},
                   [] {}};
-    spied.getFileButton().chooseItem(fileButton::newItem);
-    spied.getFileButton().chooseItem(fileButton::loadItem);
-    spied.getFileButton().chooseItem(0);
-    spied.getSaveButton().triggerClick();
+    WindowPage(spied).fileMenu().chooseItem(fileButton::newItem);
+    WindowPage(spied).fileMenu().chooseItem(fileButton::loadItem);
+    WindowPage(spied).fileMenu().chooseItem(0);
+    WindowPage(spied).saveButton().triggerClick();
     pumpMessages(50);
     EXPECT_EQ(sent, (std::vector<std::string>{"new", "load", "save"}));
 }
 
 TEST_F(EditorWindow, NameDisplayFollowsEveryReplacement)
 {
-    auto& name = gui().getMenuRow().getNameDisplay();
+    auto& name = page().nameDisplay();
     EXPECT_EQ(name.getPresetName(), "<untitled>");
 
     processor.loadOrSaveState("new");
@@ -165,8 +167,7 @@ TEST_F(EditorWindow, NameDisplayFollowsEveryReplacement)
     ASSERT_TRUE(processor.loadPresetFile(juce::File{QUORVIN_FIXTURES_DIR}.getChildFile("plain-form.qrvn")));
     paintWindow();
     EXPECT_EQ(name.getPresetName(), "plain-form");
-    EXPECT_EQ(gui().getModuleList().getModule(1).getRhythmDisplay().getWheel().getBeatsLabel().getText(),
-              "7");
+    EXPECT_EQ(WindowPage(page().moduleList().getModule(1)).beatsLabel().getText(), "7");
 
     ASSERT_TRUE(processor.savePresetFile(temporaryHome.folder.getChildFile("groove.qrvn")));
     paintWindow();
@@ -187,9 +188,8 @@ TEST_F(EditorWindow, AHostRestoreWhileClosedShowsWhenTheWindowOpens)
     open();
 
     EXPECT_EQ(raw(Ids::loadSaveState), 0.0f);
-    EXPECT_EQ(gui().getMenuRow().getNameDisplay().getPresetName(), "restored");
-    EXPECT_EQ(gui().getModuleList().getModule(0).getRhythmDisplay().getWheel().getBeatsLabel().getText(),
-              "5");
+    EXPECT_EQ(page().nameDisplay().getPresetName(), "restored");
+    EXPECT_EQ(WindowPage(page().moduleList().getModule(0)).beatsLabel().getText(), "5");
 }
 
 TEST_F(EditorWindow, EditsInTheWindowMarkTheProjectChanged)
@@ -199,7 +199,7 @@ TEST_F(EditorWindow, EditsInTheWindowMarkTheProjectChanged)
     waitForTheWindow(400);
     EXPECT_EQ(host.count, 0) << "opening the window is no edit";
 
-    auto& wheel = gui().getModuleList().getModule(0).getRhythmDisplay().getWheel();
+    auto& wheel = WindowPage(page().moduleList().getModule(0)).wheel();
     click(wheel, {96.0f + 50.0f, 96.0f - 55.0f});
     click(wheel, {96.0f + 50.0f, 96.0f - 55.0f});
     click(wheel, {96.0f + 50.0f, 96.0f - 55.0f});
@@ -234,7 +234,7 @@ TEST_F(EditorWindow, AnIdleWindowNeitherLaysOutNorRepaints)
         int layouts = 0;
         void componentMovedOrResized(juce::Component&, bool, bool) override { ++layouts; }
     } layouts;
-    auto& list = gui().getModuleList();
+    auto& list = page().moduleList();
     list.addComponentListener(&layouts);
     for (int p = 0; p < 32; ++p)
         list.getModule(p).addComponentListener(&layouts);
@@ -261,9 +261,8 @@ TEST_F(EditorWindow, AnIdleWindowNeitherLaysOutNorRepaints)
 // the row then edits what it shows.
 TEST_F(EditorWindow, PanelsShowWhatChangedOutsideTheWindow)
 {
-    auto& list = gui().getModuleList();
-    const auto wheelOf = [&](int position) -> RhythmWheel&
-    { return list.getModule(position).getRhythmDisplay().getWheel(); };
+    auto& list = page().moduleList();
+    const auto panelAt = [&](int position) { return WindowPage(list.getModule(position)); };
     const auto rowOrder = [&]
     {
         std::vector<std::pair<int, int>> byX;
@@ -304,30 +303,29 @@ TEST_F(EditorWindow, PanelsShowWhatChangedOutsideTheWindow)
     const Case cases[] = {
         {"host automation of the steps",
          [&] { processor.getParameters()[5 + 5 * 1]->setValueNotifyingHost(7.0f / 31.0f); },
-         [&] { EXPECT_EQ(wheelOf(1).getBeatsLabel().getText(), "8"); }},
+         [&] { EXPECT_EQ(panelAt(1).beatsLabel().getText(), "8"); }},
         {"a host restore",
          [&] { processor.setStateInformation(blob.getData(), static_cast<int>(blob.getSize())); },
          [&]
          {
-             EXPECT_EQ(wheelOf(1).getSelectionLabel().getText(), "6");
-             auto& lower = list.getModule(1).getBeatSelector();
-             EXPECT_EQ(lower.getStepRow().getNumSteps(), 6);
-             EXPECT_EQ(lower.getStepModifier().getNoteBox().getNoteLabel().getText(), "+5 / F1");
-             EXPECT_TRUE(lower.getSustainToggle().getToggleState());
+             EXPECT_EQ(panelAt(1).selectionLabel().getText(), "6");
+             EXPECT_EQ(panelAt(1).stepRow().getNumSteps(), 6);
+             EXPECT_EQ(panelAt(1).noteLabel().getText(), "+5 / F1");
+             EXPECT_TRUE(panelAt(1).sustainToggle().getToggleState());
          }},
         {"new beat", [&] { processor.loadOrSaveState("new"); },
          [&]
          {
-             EXPECT_EQ(wheelOf(1).getSelectionLabel().getText(), "4");
-             EXPECT_EQ(list.getModule(1).getBeatSelector().getStepRow().getNumSteps(), 4);
-             EXPECT_FALSE(list.getModule(1).getBeatSelector().getSustainToggle().getToggleState());
+             EXPECT_EQ(panelAt(1).selectionLabel().getText(), "4");
+             EXPECT_EQ(panelAt(1).stepRow().getNumSteps(), 4);
+             EXPECT_FALSE(panelAt(1).sustainToggle().getToggleState());
          }},
         {"a preset playing 2, 0, 1", [&] { ASSERT_TRUE(processor.loadPresetFile(preset)); },
          [&] {
              EXPECT_EQ(rowOrder(), (std::vector<int>{2, 0, 1}));
          }},
         {"a base note from the host", [&] { raw(Ids::midiNoteNumber) = 48.0f; },
-         [&] { EXPECT_EQ(gui().getNoteButton().getNoteName(), "C2"); }},
+         [&] { EXPECT_EQ(page().noteName(), "C2"); }},
     };
 
     for (const auto& c : cases)
@@ -356,7 +354,7 @@ TEST_F(EditorWindow, PanelsShowWhatChangedOutsideTheWindow)
 // A count typed but not confirmed when the window closes is kept, as a click elsewhere would keep it.
 TEST_F(EditorWindow, ClosingTheWindowKeepsATypedCount)
 {
-    auto& label = gui().getModuleList().getModule(0).getRhythmDisplay().getWheel().getBeatsLabel();
+    auto& label = WindowPage(page().moduleList().getModule(0)).beatsLabel();
     click(label, {20.0f, 9.0f});
     ASSERT_NE(label.getCurrentTextEditor(), nullptr);
     auto* peer = window.getPeer();
@@ -374,7 +372,7 @@ TEST_F(EditorWindow, SyncSwitchShowsAndSetsTheMode)
 {
     ProjectChanges host{processor};
 
-    auto& sync = gui().getSyncSwitch();
+    auto& sync = page().syncToggle();
     const auto backgroundOf = [&] { return paintWindow().getPixelAt(716 + 3, 31 + 12); };
     EXPECT_FALSE(processor.getFollowsHost());
     EXPECT_EQ(backgroundOf(), Palette::white);
@@ -404,9 +402,9 @@ TEST_F(EditorWindow, SyncSwitchShowsAndSetsTheMode)
 TEST_F(EditorWindow, PlayheadShowsTheSoundingStep)
 {
     BlockRunner host{processor, 48000.0, 512};
-    auto& list = gui().getModuleList();
+    auto& list = page().moduleList();
     auto& playing = list.getModule(0);
-    auto& wheel = playing.getRhythmDisplay().getWheel();
+    auto& wheel = WindowPage(playing).wheel();
     const auto segmentPixel = [&](int segment)
     {
         const auto image = paintWindow();
@@ -423,8 +421,8 @@ TEST_F(EditorWindow, PlayheadShowsTheSoundingStep)
     EXPECT_EQ(wheel.getPlayingBeat(), 2);
     EXPECT_TRUE(playing.isPlaying());
     EXPECT_FALSE(list.getModule(1).isPlaying());
-    EXPECT_TRUE(playing.getBeatSelector().getStepRow().getStep(2).isPlaying());
-    EXPECT_FALSE(playing.getBeatSelector().getStepRow().getStep(1).isPlaying());
+    EXPECT_TRUE(WindowPage(playing).stepRow().getStep(2).isPlaying());
+    EXPECT_FALSE(WindowPage(playing).stepRow().getStep(1).isPlaying());
     EXPECT_EQ(segmentPixel(1), Palette::playhead);
     EXPECT_EQ(segmentPixel(0), Palette::selectionGreen);
     savePicture(window, "window-playing");
@@ -449,41 +447,38 @@ TEST_F(EditorWindow, UndoAndRedoStepThroughTheGestures)
                 all.push_back(raw(id).load());
         return all;
     };
-    auto& list = gui().getModuleList();
-    const auto wheelOf = [&](int position) -> RhythmWheel&
-    { return list.getModule(position).getRhythmDisplay().getWheel(); };
-    const auto lowerOf = [&](int position) -> BeatSelector&
-    { return list.getModule(position).getBeatSelector(); };
+    auto& list = page().moduleList();
+    const auto panelAt = [&](int position) { return WindowPage(list.getModule(position)); };
 
     const std::pair<const char*, std::function<void()>> gestures[] = {
         {"a wheel click",
          [&] {
-             click(wheelOf(0), {96.0f + 53.7f, 96.0f - 53.7f});
+             click(panelAt(0).wheel(), {96.0f + 53.7f, 96.0f - 53.7f});
          }},
         {"a typed count",
          [&]
          {
-             click(wheelOf(1).getBeatsLabel(), {20.0f, 9.0f});
+             click(panelAt(1).beatsLabel(), {20.0f, 9.0f});
              type("7");
          }},
         {"an octave step",
          [&] {
-             click(lowerOf(0).getStepModifier().getOctavePair().getUpButton(), {10.0f, 5.0f});
+             click(panelAt(0).octaveUp(), {10.0f, 5.0f});
          }},
         {"a sustain toggle",
          [&] {
-             click(lowerOf(2).getSustainToggle(), {80.0f, 12.0f});
+             click(panelAt(2).sustainToggle(), {80.0f, 12.0f});
          }},
         {"add",
          [&] {
-             click(list.getAddButton(), {108.0f, 100.0f});
+             click(page().addCard(), {108.0f, 100.0f});
          }},
-        {"copy", [&] { wheelOf(1).getDotMenu().chooseItem(DotMenu::copyItem); }},
+        {"copy", [&] { panelAt(1).dotMenu().chooseItem(DotMenu::copyItem); }},
         {"duplicate",
          [&] {
-             click(gui().getMenuRow().getDuplicateButton(), {12.0f, 12.0f});
+             click(page().duplicateButton(), {12.0f, 12.0f});
          }},
-        {"delete", [&] { wheelOf(0).getDotMenu().chooseItem(DotMenu::deleteItem); }},
+        {"delete", [&] { panelAt(0).dotMenu().chooseItem(DotMenu::deleteItem); }},
         {"a drag",
          [&]
          {
@@ -501,9 +496,8 @@ TEST_F(EditorWindow, UndoAndRedoStepThroughTheGestures)
         {"a base note",
          [&]
          {
-             click(gui().getNoteButton(), {17.0f, 12.0f});
-             gui().getKeyboardState().noteOn(1, 50, 1.0f);
-             gui().getKeyboardState().noteOff(1, 50, 0.0f);
+             click(page().noteButton(), {17.0f, 12.0f});
+             playKey(53);
          }},
     };
 
@@ -536,9 +530,8 @@ TEST_F(EditorWindow, UndoAndRedoStepThroughTheGestures)
     pressKey(juce::KeyPress('z', juce::ModifierKeys::commandModifier, 0));
     EXPECT_EQ(values(), states[states.size() - 2]);
     waitForTheWindow(150);
-    EXPECT_EQ(
-        gui().getNoteButton().getNoteName(),
-        juce::MidiMessage::getMidiNoteName(static_cast<int>(raw(Ids::midiNoteNumber).load()), true, true, 3))
+    EXPECT_EQ(page().noteName(), juce::MidiMessage::getMidiNoteName(
+                                     static_cast<int>(raw(Ids::midiNoteNumber).load()), true, true, 3))
         << "the window shows what an undo put back";
 
     QuorvinAudioProcessor source;
@@ -564,13 +557,13 @@ TEST_F(EditorWindow, Pictures)
 {
     savePicture(window, "window-default");
 
-    auto& list = gui().getModuleList();
+    auto& list = page().moduleList();
     for (int i = 0; i < 3; ++i)
     {
-        gui().getViewport().setViewPosition(list.getWidth(), 0); // the add card in view
-        click(list.getAddButton(), {100.0f, 100.0f});
+        page().viewport().setViewPosition(list.getWidth(), 0); // the add card in view
+        click(page().addCard(), {100.0f, 100.0f});
     }
-    gui().getViewport().setViewPosition(300, 0);
+    page().viewport().setViewPosition(300, 0);
     savePicture(window, "window-six-modules-scrolled");
     EXPECT_EQ(raw(Ids::numberOfModules), 6.0f);
 }

@@ -1,6 +1,7 @@
 #include "BlockRunner.h"
 #include "DesktopFixture.h"
 #include "TemporaryHome.h"
+#include "WindowPage.h"
 #include "engine/ParameterIds.h"
 #include "modules/pluginBounds.h"
 
@@ -55,7 +56,7 @@ struct ModuleList : DesktopFixture
         list->resized();
     }
 
-    void pressAdd() { click(list->getAddButton(), {108.0f, 100.0f}); }
+    void pressAdd() { click(page().addCard(), {108.0f, 100.0f}); }
 
     // The first note of each module the loop plays, in playing order, one bar each.
     std::vector<int> firstNotesOfModules(int modules)
@@ -69,13 +70,8 @@ struct ModuleList : DesktopFixture
         return notes;
     }
 
-    BeatModule& panelForSlot(int slot)
-    {
-        for (int p = 0; p < 32; ++p)
-            if (list->getModule(p).getRhythmNumber() == slot)
-                return list->getModule(p);
-        throw std::runtime_error("no panel");
-    }
+    WindowPage page() const { return WindowPage(*list); }
+    BeatModule& panelForSlot(int slot) const { return page().panel(slot); }
 
     // Presses on a panel's margin right of its wheel and drags by the given horizontal steps.
     void drag(BeatModule& panel, std::initializer_list<float> steps)
@@ -109,7 +105,7 @@ TEST_F(ModuleList, FreshInstanceShowsThreePanelsAndTheAddCard)
     EXPECT_EQ(list->getModule(0).getBounds(), juce::Rectangle<int>(27, 0, 216, 382));
     EXPECT_EQ(list->getModule(1).getX(), 253);
     EXPECT_EQ(list->getModule(2).getX(), 479);
-    EXPECT_EQ(list->getAddButton().getBounds(), juce::Rectangle<int>(715, 0, 216, 382));
+    EXPECT_EQ(page().addCard().getBounds(), juce::Rectangle<int>(715, 0, 216, 382));
     EXPECT_EQ(list->getWidth(), 941);
     EXPECT_FALSE(viewport->canScrollHorizontally());
 
@@ -127,7 +123,7 @@ TEST_F(ModuleList, AddTurnsOnThePanelBehindTheLastOne)
     EXPECT_EQ(raw(Ids::module(Ids::numberOfBeats, 3)), 9.0f);
 
     turnOn({0, 1, 2});
-    panelForSlot(1).getRhythmDisplay().getWheel().getDotMenu().chooseItem(DotMenu::deleteItem);
+    WindowPage(panelForSlot(1)).dotMenu().chooseItem(DotMenu::deleteItem);
     list->resized();
     EXPECT_EQ(shownSlots(), (std::vector<int>{0, 2}));
     pressAdd();
@@ -140,14 +136,14 @@ TEST_F(ModuleList, CopyPutsAnEqualModuleAtTheEnd)
     raw(Ids::beat(Ids::velocity, 0, 5)) = 0.3f;
     raw(Ids::beat(Ids::octave, 0, 32)) = -2.0f;
 
-    panelForSlot(0).getRhythmDisplay().getWheel().getDotMenu().chooseItem(DotMenu::copyItem);
+    WindowPage(panelForSlot(0)).dotMenu().chooseItem(DotMenu::copyItem);
 
     EXPECT_EQ(raw(Ids::numberOfModules), 4.0f);
     EXPECT_EQ(shownSlots(), (std::vector<int>{0, 1, 2, 3}));
     EXPECT_EQ(raw(Ids::module(Ids::numberOfBeats, 3)), 7.0f);
     EXPECT_EQ(raw(Ids::beat(Ids::velocity, 3, 5)), 0.3f);
     EXPECT_EQ(raw(Ids::beat(Ids::octave, 3, 32)), -2.0f);
-    EXPECT_EQ(panelForSlot(3).getRhythmDisplay().getWheel().getBeatsLabel().getText(), "7");
+    EXPECT_EQ(WindowPage(panelForSlot(3)).beatsLabel().getText(), "7");
     EXPECT_EQ(raw(Ids::module(Ids::numberOfBeats, 0)), 7.0f);
 }
 
@@ -162,8 +158,8 @@ TEST_F(ModuleList, DuplicateRepeatsTheLoopAsItPlays)
     };
     const Case cases[] = {
         {"the default row", [](ModuleList&) {}},
-        {"after deleting the first of three", [](ModuleList& f)
-         { f.panelForSlot(0).getRhythmDisplay().getWheel().getDotMenu().chooseItem(DotMenu::deleteItem); }},
+        {"after deleting the first of three",
+         [](ModuleList& f) { WindowPage(f.panelForSlot(0)).dotMenu().chooseItem(DotMenu::deleteItem); }},
         {"after a reorder",
          [](ModuleList& f) {
              f.drag(f.panelForSlot(0), {60.0f, 60.0f, 60.0f, 60.0f});
@@ -223,11 +219,7 @@ TEST_F(ModuleList, NoRoomBehindTheLastModuleRefusesAddAndCopy)
         pressAdd();
         if (!c.on.empty())
         {
-            panelForSlot(c.on.front())
-                .getRhythmDisplay()
-                .getWheel()
-                .getDotMenu()
-                .chooseItem(DotMenu::copyItem);
+            WindowPage(panelForSlot(c.on.front())).dotMenu().chooseItem(DotMenu::copyItem);
         }
 
         EXPECT_EQ(raw(Ids::numberOfModules), count);
@@ -280,6 +272,6 @@ TEST_F(ModuleList, ClickOnAMarginChangesNothing)
 TEST_F(ModuleList, PictureOfTheRowWithTheAddCard)
 {
     savePicture(*viewport, "module-list");
-    const auto image = snapshot(list->getAddButton());
+    const auto image = snapshot(page().addCard());
     EXPECT_EQ(image.getPixelAt(5, 5), juce::Colour(211, 233, 217));
 }

@@ -19,7 +19,7 @@ std::vector<juce::Rectangle<int>> stepBounds(StepSelector& row)
 
 TEST_F(StepControls, StepRowLaysOutItsCount)
 {
-    auto& row = lower().getStepRow();
+    auto& row = page.stepRow();
     using R = juce::Rectangle<int>;
 
     const std::pair<float, std::vector<R>> layouts[] = {
@@ -38,16 +38,16 @@ TEST_F(StepControls, StepRowLaysOutItsCount)
 
     // More than eight steps are paged six at a time between two arrows.
     row.generateSteps(9.0f);
-    EXPECT_FALSE(row.getPreviousPageButton().isEnabled());
-    EXPECT_EQ(row.getPreviousPageButton().getBounds(), R(5, 5, 14, 25));
-    EXPECT_EQ(row.getNextPageButton().getBounds(), R(159, 5, 14, 25));
+    EXPECT_FALSE(page.previousSteps().isEnabled());
+    EXPECT_EQ(page.previousSteps().getBounds(), R(5, 5, 14, 25));
+    EXPECT_EQ(page.nextSteps().getBounds(), R(159, 5, 14, 25));
     EXPECT_EQ(stepBounds(row), (std::vector<R>{R(22, 5, 19, 25), R(44, 5, 19, 25), R(66, 5, 19, 25),
                                                R(88, 5, 19, 25), R(110, 5, 19, 25), R(132, 5, 19, 25)}));
     row.showPage(1);
     EXPECT_EQ(stepBounds(row), (std::vector<R>{R(22, 5, 19, 25), R(44, 5, 19, 25), R(66, 5, 19, 25)}));
-    EXPECT_FALSE(row.getNextPageButton().isEnabled());
+    EXPECT_FALSE(page.nextSteps().isEnabled());
     row.generateSteps(4.0f);
-    EXPECT_FALSE(row.getNextPageButton().isVisible()) << "a short row has no arrows";
+    EXPECT_FALSE(page.nextSteps().isVisible()) << "a short row has no arrows";
 }
 
 // Every step of a long module is within reach: paged to in the step row, and switched on the wheel.
@@ -59,18 +59,18 @@ TEST_F(StepControls, EveryStepOfALongModuleCanBeChosenAndSwitched)
         moduleValue(Ids::numberOfBeats) = static_cast<float>(n);
         moduleValue(Ids::selectionOfBeats) = static_cast<float>(n);
         panel.refresh();
-        auto& row = lower().getStepRow();
+        auto& row = page.stepRow();
         ASSERT_EQ(row.getNumSteps(), n);
 
         for (int number = 1; number <= n; ++number)
         {
             while (!row.getStep(number).isVisible())
-                click(row.getNextPageButton(), {7.0f, 12.0f});
+                click(page.nextSteps(), {7.0f, 12.0f});
             click(row.getStep(number), {9.0f, 12.0f});
-            EXPECT_EQ(lower().getStepModifier().getTitle(), "Step " + juce::String(number));
+            EXPECT_EQ(page.stepTitle(), "Step " + juce::String(number));
         }
         while (row.getPage() > 0)
-            click(row.getPreviousPageButton(), {7.0f, 12.0f});
+            click(page.previousSteps(), {7.0f, 12.0f});
 
         paintWindow();
         for (int i = 0; i < n; ++i)
@@ -84,31 +84,31 @@ TEST_F(StepControls, EveryStepOfALongModuleCanBeChosenAndSwitched)
 
 TEST_F(StepControls, ChoosingAStepMovesTheHighlightAndTheControlsBelow)
 {
-    auto& row = lower().getStepRow();
+    auto& row = page.stepRow();
     EXPECT_TRUE(row.getStep(1).isSelected());
-    EXPECT_EQ(lower().getStepModifier().getTitle(), "Step 1");
+    EXPECT_EQ(page.stepTitle(), "Step 1");
 
     for (const int number : {3, 2, 2, 4})
     {
         click(row.getStep(number), {10.0f, 10.0f});
         for (int other = 1; other <= 4; ++other)
             EXPECT_EQ(row.getStep(other).isSelected(), other == number) << number << " " << other;
-        EXPECT_EQ(lower().getStepModifier().getTitle(), "Step " + juce::String(number));
+        EXPECT_EQ(page.stepTitle(), "Step " + juce::String(number));
         EXPECT_EQ(lower().getNumChildComponents(), 3) << "one row, one modifier, one sustain switch";
     }
 
     // The sustain switch and the note box now edit beat 4.
-    click(lower().getSustainToggle(), {150.0f, 12.0f});
+    click(page.sustainToggle(), {150.0f, 12.0f});
     EXPECT_EQ(beatValue(Ids::sustain, 4), 1.0f);
-    click(lower().getStepModifier().getSemitonePair().getUpButton(), {20.0f, 7.0f});
+    click(page.semitoneUp(), {20.0f, 7.0f});
     EXPECT_EQ(beatValue(Ids::semitone, 4), 1.0f);
 
     // A new selection count rebuilds the row; the controls below follow its step 1.
     lower().updateRhythmSelection(6.0f);
     EXPECT_EQ(row.getNumSteps(), 6);
     EXPECT_TRUE(row.getStep(1).isSelected());
-    EXPECT_EQ(lower().getStepModifier().getTitle(), "Step 1");
-    click(lower().getSustainToggle(), {150.0f, 12.0f});
+    EXPECT_EQ(page.stepTitle(), "Step 1");
+    click(page.sustainToggle(), {150.0f, 12.0f});
     EXPECT_EQ(beatValue(Ids::sustain, 1), 1.0f);
     EXPECT_EQ(beatValue(Ids::sustain, 4), 1.0f);
 }
@@ -125,35 +125,29 @@ TEST_F(StepControls, NoteBoxShowsOffsetAndNote)
                           {36, 12, "+12 / C2"}, {60, -12, "-12 / C2"}, {127, 12, "+12 / "},
                           {1, -12, "-12 / "}};
 
-    auto& noteBox = lower().getStepModifier().getNoteBox();
     for (const auto& c : cases)
     {
         raw(Ids::midiNoteNumber) = c.base;
         beatValue(Ids::semitone, 1) = c.offset;
         panel.refresh();
-        EXPECT_EQ(noteBox.getNoteLabel().getText(), c.text) << c.base << " " << c.offset;
+        EXPECT_EQ(page.noteLabel().getText(), c.text) << c.base << " " << c.offset;
     }
 }
 
 TEST_F(StepControls, OctaveAndSemitoneMovesStayWithinTheOffsetRange)
 {
-    auto& modifier = lower().getStepModifier();
     auto& offset = beatValue(Ids::semitone, 1);
-    const auto clickPair = [this](CaptionedPair& pair, bool up)
-    {
-        if (up)
-            click(pair.getUpButton(), {20.0f, 7.0f});
-        else
-            click(pair.getDownButton(), {20.0f, 7.0f});
+    const auto clickPair = [this](const juce::String& pair, bool up) {
+        click(page.find<juce::Button>(pair + (up ? "/up" : "/down")), {20.0f, 7.0f});
     };
 
-    EXPECT_EQ(modifier.getNoteBox().getNoteLabel().getText(), "+0 / C1");
-    clickPair(modifier.getOctavePair(), true);
+    EXPECT_EQ(page.noteLabel().getText(), "+0 / C1");
+    clickPair("octave", true);
     EXPECT_EQ(offset, 12.0f);
-    EXPECT_EQ(modifier.getNoteBox().getNoteLabel().getText(), "+12 / C2");
-    clickPair(modifier.getSemitonePair(), false);
-    clickPair(modifier.getSemitonePair(), false);
-    EXPECT_EQ(modifier.getNoteBox().getNoteLabel().getText(), "+10 / A#1");
+    EXPECT_EQ(page.noteLabel().getText(), "+12 / C2");
+    clickPair("semitone", false);
+    clickPair("semitone", false);
+    EXPECT_EQ(page.noteLabel().getText(), "+10 / A#1");
 
     struct Move
     {
@@ -169,16 +163,14 @@ TEST_F(StepControls, OctaveAndSemitoneMovesStayWithinTheOffsetRange)
     for (const auto& m : moves)
     {
         offset = m.from;
-        clickPair(m.octave ? static_cast<CaptionedPair&>(modifier.getOctavePair())
-                           : modifier.getSemitonePair(),
-                  m.up);
+        clickPair(m.octave ? "octave" : "semitone", m.up);
         EXPECT_EQ(offset, m.to) << m.from << (m.octave ? " octave " : " semitone ") << (m.up ? "up" : "down");
     }
 }
 
 TEST_F(StepControls, TypedOffsetsAreReadAndClamped)
 {
-    auto& label = lower().getStepModifier().getNoteBox().getNoteLabel();
+    auto& label = page.noteLabel();
     auto& offset = beatValue(Ids::semitone, 1);
 
     struct Case
@@ -209,8 +201,8 @@ TEST_F(StepControls, TypedOffsetsAreReadAndClamped)
 TEST_F(StepControls, SustainSwitchStartsFromItsValueAndToggles)
 {
     beatValue(Ids::sustain, 2) = 1.0f;
-    click(lower().getStepRow().getStep(2), {10.0f, 10.0f});
-    auto& toggle = lower().getSustainToggle();
+    click(page.stepRow().getStep(2), {10.0f, 10.0f});
+    auto& toggle = page.sustainToggle();
     EXPECT_TRUE(toggle.getToggleState());
 
     click(toggle, {150.0f, 12.0f});
@@ -222,8 +214,8 @@ TEST_F(StepControls, SustainSwitchStartsFromItsValueAndToggles)
 
 TEST_F(StepControls, DrawnButtonsShowOnHoverAndOffLooks)
 {
-    auto& row = lower().getStepRow();
-    auto& plus = lower().getStepModifier().getOctavePair().getUpButton();
+    auto& row = page.stepRow();
+    auto& plus = page.octaveUp();
     const auto pixel = [this](juce::Component& c, int x, int y) { return snapshot(c).getPixelAt(x, y); };
 
     EXPECT_EQ(pixel(row.getStep(1), 2, 2), Palette::selectionGreen) << "the chosen step";
@@ -240,7 +232,7 @@ TEST_F(StepControls, DrawnButtonsShowOnHoverAndOffLooks)
     EXPECT_EQ(pixel(plus, 5, 5), Palette::selectionGreen) << "held down";
     release(plus, {5.0f, 5.0f});
 
-    auto& toggle = lower().getSustainToggle();
+    auto& toggle = page.sustainToggle();
     moveTo(panel, {100.0f, 370.0f});
     EXPECT_EQ(pixel(toggle, 20, 12), Palette::white);
     moveTo(toggle, {20.0f, 12.0f});

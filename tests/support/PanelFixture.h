@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DesktopFixture.h"
+#include "WindowPage.h"
 #include "engine/ParameterIds.h"
 #include "modules/BeatModule.h"
 
@@ -11,11 +12,12 @@ struct PanelFixture : DesktopFixture
 {
     static constexpr int slot = 1;
     BeatModule panel{processor.getValueTreeState(), slot};
+    WindowPage page{panel};
 
     void SetUp() override { show(panel, {10, 10, 216, 382}); }
 
-    RhythmWheel& wheel() { return panel.getRhythmDisplay().getWheel(); }
-    BeatSelector& lower() { return panel.getBeatSelector(); }
+    RhythmWheel& wheel() { return page.wheel(); }
+    BeatSelector& lower() { return page.beatSelector(); }
 
     std::atomic<float>& moduleValue(const std::string& base) { return raw(ParameterIds::module(base, slot)); }
     std::atomic<float>& beatValue(const std::string& base, int beat)
