@@ -3,6 +3,7 @@
 #include "editor/PluginEditor.h"
 #include "engine/ParameterFamilies.h"
 #include "engine/Sequencer.h"
+#include "processor/FactoryPatterns.h"
 #include "processor/NameTree.h"
 #include "processor/PatternXml.h"
 #include "processor/PresetFile.h"
@@ -115,21 +116,7 @@ void QuorvinAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
     MidiController::playPositionInformation position;
     std::list<qvMidiMessage> messages;
 
-    positionInfo.resetToDefault();
-
-    if (const auto hostPosition = hostPlayHead->getPosition())
-    {
-        positionInfo.isPlaying = hostPosition->getIsPlaying();
-        positionInfo.bpm = hostPosition->getBpm().orFallback(positionInfo.bpm);
-        positionInfo.ppqPosition = hostPosition->getPpqPosition().orFallback(0.0);
-        positionInfo.ppqPositionOfLastBarStart = hostPosition->getPpqPositionOfLastBarStart().orFallback(0.0);
-
-        if (const auto metre = hostPosition->getTimeSignature())
-        {
-            positionInfo.timeSigNumerator = metre->numerator;
-            positionInfo.timeSigDenominator = metre->denominator;
-        }
-    }
+    readTransport(*hostPlayHead, buffer.getNumSamples());
 
     sequencer->setFollowsHost(followsHost.load());
 
@@ -151,6 +138,37 @@ void QuorvinAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
     }
 
     writeMessages(messages, midi);
+}
+
+// LV2 hosts announce the transport only when it changes, and JUCE's LV2 client hands on a position only in
+// the blocks that carry an announcement. Between announcements the last one carries on, its position moved on
+// by the samples played since; a host that never tells leaves the transport stopped.
+void QuorvinAudioProcessor::readTransport(juce::AudioPlayHead& hostPlayHead, int numSamples)
+{
+    if (const auto hostPosition = hostPlayHead.getPosition())
+    {
+        positionInfo.resetToDefault();
+        positionInfo.isPlaying = hostPosition->getIsPlaying();
+        positionInfo.bpm = hostPosition->getBpm().orFallback(positionInfo.bpm);
+        positionInfo.ppqPositionOfLastBarStart = hostPosition->getPpqPositionOfLastBarStart().orFallback(0.0);
+
+        // A host that counts only samples gives its position in quarters at its tempo.
+        const auto samples = static_cast<double>(hostPosition->getTimeInSamples().orFallback(0));
+        positionInfo.ppqPosition = hostPosition->getPpqPosition().orFallback(
+            sampleRate > 0.0 ? samples / sampleRate * positionInfo.bpm / 60.0 : 0.0);
+
+        if (const auto metre = hostPosition->getTimeSignature())
+        {
+            positionInfo.timeSigNumerator = metre->numerator;
+            positionInfo.timeSigDenominator = metre->denominator;
+        }
+    }
+    else if (positionInfo.isPlaying && sampleRate > 0.0)
+    {
+        positionInfo.ppqPosition += samplesSinceTransport / sampleRate * positionInfo.bpm / 60.0;
+    }
+
+    samplesSinceTransport = static_cast<double>(numSamples);
 }
 
 void QuorvinAudioProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -224,6 +242,7 @@ void QuorvinAudioProcessor::loadOrSaveState(std::string command)
 {
     const auto folder = PresetFile::folder();
     folder.createDirectory();
+    FactoryPatterns::installMissing(folder);
 
     if (command == "new")
         newPattern();

@@ -88,6 +88,7 @@ private:
     void endNotesAndRewind(std::list<qvMidiMessage>& messages);
     void writeMessages(std::list<qvMidiMessage>& messages, juce::MidiBuffer& midi);
     void publishPlayhead(int moduleSlot, int beat, double loopBars);
+    void readTransport(juce::AudioPlayHead& hostPlayHead, int numSamples);
 
     std::list<std::string> parameterIds;
     juce::UndoManager undoManager{30000, 30};
@@ -101,6 +102,7 @@ private:
     std::atomic<float> playingBars{-1.0f};
     PresetChooser* presetChooser = nullptr;
     juce::AudioPlayHead::CurrentPositionInfo positionInfo;
+    double samplesSinceTransport = 0.0; // the length of the block that last read the transport
     juce::ValueTree defaultState;
     juce::String presetName;
     std::array<unsigned char, 3> midiBytes{};

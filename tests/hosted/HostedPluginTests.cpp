@@ -1,5 +1,6 @@
 #include "PatternSpread.h"
 #include "PluginHost.h"
+#include "TemporaryHome.h"
 #include "engine/ParameterFamilies.h"
 
 #include <gtest/gtest.h>
@@ -8,14 +9,21 @@
 
 #include <array>
 #include <cmath>
+#include <map>
 #include <set>
 
 namespace
 {
-const juce::File bundle{QUORVIN_VST3_PATH};
+const juce::File vst3Bundle{QUORVIN_VST3_PATH};
+const juce::File lv2Bundle{QUORVIN_LV2_PATH};
+const juce::File bothBundles[] = {vst3Bundle, lv2Bundle};
 
-std::unique_ptr<PluginHost> loadQuorvin(double sampleRate = 48000.0, int maximumBlock = 2048)
+std::unique_ptr<PluginHost> loadQuorvin(const juce::File& bundle = vst3Bundle, double sampleRate = 48000.0,
+                                        int maximumBlock = 2048)
 {
+    // An LV2 host also reads ~/.lv2, where an installed copy of the same plug-in would stand in for the one
+    // built here.
+    TemporaryHome home;
     juce::String error;
     auto host = PluginHost::load(bundle, sampleRate, maximumBlock, error);
     EXPECT_NE(host, nullptr) << error;
@@ -62,6 +70,29 @@ void restoreComponentState(juce::AudioPluginInstance& plugin, const juce::Memory
 juce::String vst3IdOf(const std::string& id)
 {
     return juce::String(static_cast<juce::uint32>(juce::String(id).hashCode()) & 0x7fffffffu);
+}
+
+// Quorvin's parameters as the host holds them, by Quorvin's own IDs: the VST3 client publishes each under a
+// hash of its ID; JUCE's LV2 hosting names each "des:" and its URI, which is the plug-in's URI, a colon and
+// the ID.
+std::map<std::string, juce::AudioProcessorParameter*> parametersById(PluginHost& host)
+{
+    std::map<juce::String, juce::AudioProcessorParameter*> byHostId;
+    for (auto* parameter : host.plugin().getParameters())
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*>(parameter))
+            byHostId[hosted->getParameterID()] = parameter;
+
+    const auto isLv2 = host.report().format == "LV2";
+    std::map<std::string, juce::AudioProcessorParameter*> byId;
+    ParameterFamilies::forEachParameter(
+        [&](const ParameterFamily&, const std::string& id, int)
+        {
+            const auto hostId =
+                isLv2 ? "des:https://brackenhollow.invalid/plugins/quorvin:" + id : vst3IdOf(id);
+            if (const auto found = byHostId.find(hostId); found != byHostId.end())
+                byId[id] = found->second;
+        });
+    return byId;
 }
 } // namespace
 
@@ -206,104 +237,125 @@ TEST(HostedPlugin, IncomingMidiPassesThroughUnchanged)
     }
 }
 
+// The VST3 and the LV2 alike.
 TEST(HostedPlugin, DefaultPatternKeepsSampleAccurateTimeOverManyLoops)
 {
     const std::vector<int> blockSizes{1, 7, 64, 333, 512, 2048};
 
-    for (const double sampleRate : {44100.0, 48000.0})
-    {
-        for (const double bpm : {120.0, 133.0})
+    for (const auto& bundle : bothBundles)
+        for (const double sampleRate : {44100.0, 48000.0})
         {
-            SCOPED_TRACE(testing::Message() << sampleRate << " Hz, " << bpm << " BPM");
-            auto host = loadQuorvin(sampleRate);
-            ASSERT_NE(host, nullptr);
-            host->transport().bpm = bpm;
-
-            const double samplesPerBeat = 60.0 / bpm * sampleRate; // a step of the default pattern
-            const auto loops = 20;
-            host->play(static_cast<juce::int64>(loops * 12 * samplesPerBeat) - 10, blockSizes);
-
-            const auto ons = notesOf(host->events(), true);
-            const auto offs = notesOf(host->events(), false);
-            ASSERT_EQ(ons.size(), static_cast<std::size_t>(loops * 12));
-            ASSERT_EQ(offs.size(), ons.size());
-
-            for (std::size_t k = 0; k < ons.size(); ++k)
+            for (const double bpm : {120.0, 133.0})
             {
-                const double exactOn = static_cast<double>(k) * samplesPerBeat;
-                ASSERT_LE(std::abs(static_cast<double>(ons[k].sample) - exactOn), 1.0) << "note-on " << k;
-                ASSERT_LE(std::abs(static_cast<double>(offs[k].sample) - (exactOn + samplesPerBeat / 2)), 1.0)
-                    << "note-off " << k;
-                ASSERT_EQ(ons[k].message.getChannel(), 2);
-                ASSERT_EQ(ons[k].message.getNoteNumber(), 36);
-            }
+                SCOPED_TRACE(testing::Message()
+                             << bundle.getFileName() << ", " << sampleRate << " Hz, " << bpm << " BPM");
+                auto host = loadQuorvin(bundle, sampleRate);
+                ASSERT_NE(host, nullptr);
+                host->transport().bpm = bpm;
 
-            // A stop in the middle of a note: its note-off comes with the first stopped block.
-            host->clearEvents();
-            host->play(static_cast<juce::int64>(samplesPerBeat / 4), blockSizes);
-            host->transport().playing = false;
-            host->processBlock(512);
-            std::array<bool, 128> sounding{};
-            for (const auto& event : host->events())
-                if (event.message.isNoteOnOrOff())
-                    sounding[static_cast<std::size_t>(event.message.getNoteNumber())] =
-                        event.message.isNoteOn();
-            for (bool note : sounding)
-                EXPECT_FALSE(note) << "a note is left sounding after the stop";
+                const double samplesPerBeat = 60.0 / bpm * sampleRate; // a step of the default pattern
+                const auto loops = 20;
+                host->play(static_cast<juce::int64>(loops * 12 * samplesPerBeat) - 10, blockSizes);
+
+                const auto ons = notesOf(host->events(), true);
+                const auto offs = notesOf(host->events(), false);
+                ASSERT_EQ(ons.size(), static_cast<std::size_t>(loops * 12));
+                ASSERT_EQ(offs.size(), ons.size());
+
+                for (std::size_t k = 0; k < ons.size(); ++k)
+                {
+                    const double exactOn = static_cast<double>(k) * samplesPerBeat;
+                    ASSERT_LE(std::abs(static_cast<double>(ons[k].sample) - exactOn), 1.0) << "note-on " << k;
+                    ASSERT_LE(std::abs(static_cast<double>(offs[k].sample) - (exactOn + samplesPerBeat / 2)),
+                              1.0)
+                        << "note-off " << k;
+                    ASSERT_EQ(ons[k].message.getChannel(), 2);
+                    ASSERT_EQ(ons[k].message.getNoteNumber(), 36);
+                }
+
+                // A stop in the middle of a note: its note-off comes with the first stopped block.
+                host->clearEvents();
+                host->play(static_cast<juce::int64>(samplesPerBeat / 4), blockSizes);
+                host->transport().playing = false;
+                host->processBlock(512);
+                std::array<bool, 128> sounding{};
+                for (const auto& event : host->events())
+                    if (event.message.isNoteOnOrOff())
+                        sounding[static_cast<std::size_t>(event.message.getNoteNumber())] =
+                            event.message.isNoteOn();
+                for (bool note : sounding)
+                    EXPECT_FALSE(note) << "a note is left sounding after the stop";
+            }
         }
-    }
 }
 
+// The VST3 and the LV2 alike.
 TEST(HostedPlugin, StateBlobCarriesThePatternToAnotherInstance)
 {
-    auto first = loadQuorvin();
-    auto second = loadQuorvin();
-    ASSERT_NE(first, nullptr);
-    ASSERT_NE(second, nullptr);
-    const auto& firstParameters = first->plugin().getParameters();
-    const auto& secondParameters = second->plugin().getParameters();
+    for (const auto& bundle : bothBundles)
+    {
+        SCOPED_TRACE(bundle.getFileName());
 
-    // A spread of values through the host's own parameter interface; no leading silence and a middle base
-    // note, so the loop plays.
-    int index = 0;
-    PatternSpread::apply(
-        [&](const std::string& id, float value, const ParameterFamily& family)
+        auto first = loadQuorvin(bundle);
+        auto second = loadQuorvin(bundle);
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        auto firstParameters = parametersById(*first);
+        auto secondParameters = parametersById(*second);
+        ASSERT_EQ(firstParameters.size(), static_cast<std::size_t>(ParameterFamilies::totalCount));
+
+        // A spread of values through the host's own parameter interface; no leading silence and a middle base
+        // note, so the loop plays.
+        PatternSpread::apply(
+            [&](const std::string& id, float value, const ParameterFamily& family)
+            {
+                const auto playable = id == ParameterIds::barOffset        ? 0.0f
+                                      : id == ParameterIds::midiNoteNumber ? 60.0f
+                                                                           : value;
+                firstParameters[id]->setValue((playable - family.minimum) /
+                                              (family.maximum - family.minimum));
+            });
+
+        // An LV2 host hands parameter changes on, and hears of them, with the blocks it processes.
+        const auto processStopped = [&]
         {
-            const auto playable = id == ParameterIds::barOffset        ? 0.0f
-                                  : id == ParameterIds::midiNoteNumber ? 60.0f
-                                                                       : value;
-            firstParameters[index++]->setValue((playable - family.minimum) /
-                                               (family.maximum - family.minimum));
-        });
+            for (auto* host : {first.get(), second.get()})
+            {
+                host->transport().playing = false;
+                host->processBlock(512);
+            }
+        };
+        processStopped();
 
-    juce::MemoryBlock blob;
-    first->plugin().getStateInformation(blob);
-    second->plugin().setStateInformation(blob.getData(), static_cast<int>(blob.getSize()));
+        juce::MemoryBlock blob;
+        first->plugin().getStateInformation(blob);
+        second->plugin().setStateInformation(blob.getData(), static_cast<int>(blob.getSize()));
+        processStopped();
 
-    int mismatches = 0;
-    for (int i = 0; i < ParameterFamilies::totalCount; ++i)
-        if (std::abs(secondParameters[i]->getValue() - firstParameters[i]->getValue()) > 1.0e-6f &&
-            ++mismatches <= 5)
-            ADD_FAILURE() << firstParameters[i]->getName(100) << " " << i << ": "
-                          << secondParameters[i]->getValue() << " instead of "
-                          << firstParameters[i]->getValue();
-    EXPECT_EQ(mismatches, 0);
+        int mismatches = 0;
+        for (const auto& [id, parameter] : firstParameters)
+            if (std::abs(secondParameters[id]->getValue() - parameter->getValue()) > 1.0e-6f &&
+                ++mismatches <= 5)
+                ADD_FAILURE() << id << ": " << secondParameters[id]->getValue() << " instead of "
+                              << parameter->getValue();
+        EXPECT_EQ(mismatches, 0);
 
-    // Both instances play the same notes at the same samples.
-    for (auto* host : {first.get(), second.get()})
-    {
-        host->transport().playing = true;
-        host->play(16 * 96000, {512});
-    }
+        // Both instances play the same notes at the same samples.
+        for (auto* host : {first.get(), second.get()})
+        {
+            host->transport().playing = true;
+            host->play(16 * 96000, {512});
+        }
 
-    ASSERT_GT(notesOf(first->events(), true).size(), 0u);
-    ASSERT_EQ(first->events().size(), second->events().size());
-    for (std::size_t i = 0; i < first->events().size(); ++i)
-    {
-        const auto& a = first->events()[i];
-        const auto& b = second->events()[i];
-        ASSERT_EQ(a.sample, b.sample) << i;
-        ASSERT_EQ(a.message.getDescription(), b.message.getDescription()) << i;
+        ASSERT_GT(notesOf(first->events(), true).size(), 0u);
+        ASSERT_EQ(first->events().size(), second->events().size());
+        for (std::size_t i = 0; i < first->events().size(); ++i)
+        {
+            const auto& a = first->events()[i];
+            const auto& b = second->events()[i];
+            ASSERT_EQ(a.sample, b.sample) << i;
+            ASSERT_EQ(a.message.getDescription(), b.message.getDescription()) << i;
+        }
     }
 }
 
@@ -395,18 +447,87 @@ TEST(HostedPlugin, CorruptPrivateDataSizeInAComponentStateIsRefused)
 // the host, the loop's first note is on the host's zero; free running, it opens the first playing block.
 TEST(HostedPlugin, SyncPutsTheFirstNoteOnTheHostsZero)
 {
-    for (const bool followsHost : {true, false})
-    {
-        auto host = loadQuorvin();
-        ASSERT_NE(host, nullptr);
-        ASSERT_TRUE(host->setQuorvinFollowsHost(followsHost));
-        host->transport().startPpq = -768.0 / 24000.0;
-        host->play(3 * 96000, {512});
+    for (const auto& bundle : bothBundles)
+        for (const bool followsHost : {true, false})
+        {
+            SCOPED_TRACE(bundle.getFileName());
+            auto host = loadQuorvin(bundle);
+            ASSERT_NE(host, nullptr);
+            ASSERT_TRUE(host->setQuorvinFollowsHost(followsHost));
+            host->transport().startPpq = -768.0 / 24000.0;
+            host->play(3 * 96000, {512});
 
-        const auto ons = notesOf(host->events(), true);
-        ASSERT_EQ(ons.size(), 12u) << followsHost;
-        for (std::size_t i = 0; i < ons.size(); ++i)
-            EXPECT_EQ(ons[i].sample, static_cast<juce::int64>(i) * 24000 + (followsHost ? 768 : 0))
-                << followsHost;
+            const auto ons = notesOf(host->events(), true);
+            ASSERT_EQ(ons.size(), 12u) << followsHost;
+            for (std::size_t i = 0; i < ons.size(); ++i)
+                EXPECT_EQ(ons[i].sample, static_cast<juce::int64>(i) * 24000 + (followsHost ? 768 : 0))
+                    << followsHost;
+        }
+}
+
+// The LV2 as an LV2 host sees it: the VST3's name and maker, MIDI in and out through atom ports, no audio,
+// and the same parameters with the same defaults (in the order of their URIs).
+TEST(HostedPlugin, Lv2LoadsWithTheSameIdentityAndParameters)
+{
+    auto host = loadQuorvin(lv2Bundle);
+    ASSERT_NE(host, nullptr);
+    const auto report = host->report();
+    EXPECT_EQ(report.name, "Quorvin");
+    EXPECT_EQ(report.vendor, "Brackenhollow");
+    EXPECT_EQ(report.format, "LV2");
+    EXPECT_TRUE(report.acceptsMidi);
+    EXPECT_TRUE(report.producesMidi);
+    EXPECT_EQ(report.inputBuses, 0);
+    EXPECT_EQ(report.outputBuses, 0);
+
+    EXPECT_EQ(host->plugin().getPluginDescription().fileOrIdentifier,
+              "https://brackenhollow.invalid/plugins/quorvin");
+
+    // Ours, and the client's bypass.
+    EXPECT_EQ(host->plugin().getParameters().size(), ParameterFamilies::totalCount + 1);
+    auto parameters = parametersById(*host);
+    ASSERT_EQ(parameters.size(), static_cast<std::size_t>(ParameterFamilies::totalCount));
+    ParameterFamilies::forEachParameter(
+        [&](const ParameterFamily& family, const std::string& id, int moduleSlot)
+        {
+            auto* p = parameters[id];
+            EXPECT_EQ(p->getName(100), family.name) << id;
+            EXPECT_NEAR(p->getDefaultValue(),
+                        (family.defaultFor(moduleSlot) - family.minimum) / (family.maximum - family.minimum),
+                        1e-6)
+                << id;
+        });
+}
+
+// LV2 hosts tell the transport only when it changes, and jalv only in samples: the LV2 plays the same notes
+// as with a host that tells it every block, Free and Sync, and ends what sounds at the stop.
+TEST(HostedPlugin, Lv2FollowsAHostThatAnnouncesOnlyTransportChanges)
+{
+    for (const bool followsHost : {false, true})
+    {
+        SCOPED_TRACE(followsHost ? "Sync" : "Free");
+        std::vector<HostedEvent> played[2];
+        for (const bool announcesOnlyChanges : {false, true})
+        {
+            auto host = loadQuorvin(lv2Bundle);
+            ASSERT_NE(host, nullptr);
+            ASSERT_TRUE(host->setQuorvinFollowsHost(followsHost));
+            host->transport().announcesOnlyChanges = announcesOnlyChanges;
+            host->transport().countsQuarters = !announcesOnlyChanges;
+            host->transport().startPpq = 1.5;
+            host->play(5 * 96000, {512, 333});
+            host->transport().playing = false;
+            host->processBlock(512);
+            played[announcesOnlyChanges] = host->events();
+        }
+
+        ASSERT_GT(notesOf(played[0], true).size(), 15u);
+        ASSERT_EQ(played[1].size(), played[0].size());
+        for (std::size_t i = 0; i < played[0].size(); ++i)
+        {
+            ASSERT_EQ(played[1][i].sample, played[0][i].sample) << i;
+            ASSERT_EQ(played[1][i].message.getDescription(), played[0][i].message.getDescription()) << i;
+        }
+        EXPECT_TRUE(played[1].back().message.isNoteOff());
     }
 }

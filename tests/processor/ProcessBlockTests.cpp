@@ -200,3 +200,49 @@ TEST(ProcessBlock, PublishesTheSoundingStep)
     host.process(512);
     EXPECT_EQ(host.processor.getPlayhead().moduleSlot, -1) << "nothing while stopped";
 }
+
+// A host that tells the transport only when it changes, as LV2 hosts do, and perhaps in samples only, is
+// heard as one that tells it every block: the same notes at the same samples, Free and Sync, through a
+// restart and a stop that ends what sounds.
+TEST(ProcessBlock, AHostThatAnnouncesOnlyTransportChangesIsFollowedAllTheSame)
+{
+    namespace Ids = ParameterIds;
+
+    const auto play = [](bool announcesOnlyChanges, bool countsQuarters, bool sync, int blockSize)
+    {
+        ProcessorHarness host;
+        host.processor.setFollowsHost(sync);
+        host.playHead.announcesOnlyChanges = announcesOnlyChanges;
+        host.playHead.countsQuarters = countsQuarters;
+        host.playHead.bpm = 133.0;
+        host.setRaw(Ids::module(Ids::numberOfBeats, 1), 7.0f);
+        host.setRaw(Ids::module(Ids::selectionOfBeats, 1), 5.5f);
+        host.setRaw(Ids::beat(Ids::sustain, 2, 3), 1.0f);
+        host.processUntil(150000, blockSize);
+        host.setRaw(Ids::resetLoop, 1.0f);
+        host.processUntil(400000, blockSize);
+        host.playHead.playing = false;
+        host.process(blockSize);
+        EXPECT_EQ(host.soundingNotes(), 0);
+        return host.events;
+    };
+
+    for (const bool sync : {false, true})
+        for (const int blockSize : {64, 333, 4096})
+        {
+            SCOPED_TRACE(testing::Message() << (sync ? "Sync, " : "Free, ") << blockSize << "-sample blocks");
+            const auto told = play(false, true, sync, blockSize);
+            ASSERT_GT(notesOf(told, true).size(), 20u);
+
+            for (const bool countsQuarters : {true, false})
+            {
+                const auto announced = play(true, countsQuarters, sync, blockSize);
+                ASSERT_EQ(announced.size(), told.size()) << (countsQuarters ? "in quarters" : "in samples");
+                for (std::size_t i = 0; i < told.size(); ++i)
+                {
+                    ASSERT_EQ(announced[i].sample, told[i].sample) << i;
+                    ASSERT_EQ(announced[i].message.getDescription(), told[i].message.getDescription()) << i;
+                }
+            }
+        }
+}

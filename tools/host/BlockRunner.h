@@ -75,6 +75,7 @@ public:
         const auto end = processed + numSamples;
 
         for (std::size_t i = 0; processed < end; ++i)
-            process(static_cast<int>(juce::jmin<juce::int64>(blockSizes[i % blockSizes.size()], end - processed)));
+            process(static_cast<int>(
+                juce::jmin<juce::int64>(blockSizes[i % blockSizes.size()], end - processed)));
     }
 };

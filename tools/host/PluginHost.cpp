@@ -1,20 +1,53 @@
 #include "PluginHost.h"
 
-std::unique_ptr<PluginHost> PluginHost::load(const juce::File& bundle, double sampleRate,
-                                             int maximumBlockSize, juce::String& error)
+namespace
 {
-    juce::VST3PluginFormat format;
+// The URI of the first plug-in that an LV2 bundle's manifest lists ("<uri> a lv2:Plugin").
+juce::String lv2PluginUri(const juce::File& bundle)
+{
+    const auto manifest = bundle.getChildFile("manifest.ttl").loadFileAsString();
+    const auto end = manifest.indexOf("a lv2:Plugin");
+    const auto open = manifest.substring(0, end).lastIndexOfChar('<');
+    const auto close = manifest.indexOfChar(open, '>');
+    return end > 0 && open >= 0 && close > open ? manifest.substring(open + 1, close) : juce::String();
+}
+
+// An LV2 host finds a plug-in by its URI among the bundles in its search folders (besides ~/.lv2 and the
+// system's folders, which it always reads).
+std::unique_ptr<juce::AudioPluginInstance> createInstance(const juce::File& bundle, double sampleRate,
+                                                          int maximumBlockSize, juce::String& error)
+{
     juce::OwnedArray<juce::PluginDescription> descriptions;
-    format.findAllTypesForFile(descriptions, bundle.getFullPathName());
+    std::unique_ptr<juce::AudioPluginFormat> format;
+
+    if (bundle.hasFileExtension(".lv2"))
+    {
+        auto lv2 = std::make_unique<juce::LV2PluginFormat>();
+        lv2->searchPathsForPlugins(juce::FileSearchPath(bundle.getParentDirectory().getFullPathName()), false,
+                                   false);
+        lv2->findAllTypesForFile(descriptions, lv2PluginUri(bundle));
+        format = std::move(lv2);
+    }
+    else
+    {
+        format = std::make_unique<juce::VST3PluginFormat>();
+        format->findAllTypesForFile(descriptions, bundle.getFullPathName());
+    }
 
     if (descriptions.isEmpty())
     {
-        error = "no VST3 plug-in found in " + bundle.getFullPathName();
+        error = "no plug-in found in " + bundle.getFullPathName();
         return nullptr;
     }
 
-    auto instance =
-        format.createInstanceFromDescription(*descriptions[0], sampleRate, maximumBlockSize, error);
+    return format->createInstanceFromDescription(*descriptions[0], sampleRate, maximumBlockSize, error);
+}
+} // namespace
+
+std::unique_ptr<PluginHost> PluginHost::load(const juce::File& bundle, double sampleRate,
+                                             int maximumBlockSize, juce::String& error)
+{
+    auto instance = createInstance(bundle, sampleRate, maximumBlockSize, error);
 
     if (instance == nullptr)
         return nullptr;
@@ -40,6 +73,7 @@ PluginReport PluginHost::report() const
             description.manufacturerName,
             description.version,
             description.category,
+            description.pluginFormatName,
             instance->acceptsMidi(),
             instance->producesMidi(),
             instance->getBusCount(true),
@@ -48,21 +82,15 @@ PluginReport PluginHost::report() const
             const_cast<juce::AudioPluginInstance&>(*instance).getNumPrograms()};
 }
 
-bool PluginHost::setQuorvinFollowsHost(bool followsHost)
+namespace
 {
-    // JUCE's hosting keeps the component's state base64 encoded in an XML blob of its own.
-    juce::MemoryBlock blob;
-    instance->getStateInformation(blob);
-    const auto hosted =
-        juce::AudioProcessor::getXmlFromBinary(blob.getData(), static_cast<int>(blob.getSize()));
-    auto* component = hosted != nullptr ? hosted->getChildByName("IComponent") : nullptr;
-    juce::MemoryBlock state;
-
-    if (component == nullptr || !state.fromBase64Encoding(component->getAllSubText()) || state.getSize() < 9)
+// Quorvin's own state (its XML behind a magic number and a length, then a zero byte) leads `state`; whatever
+// a plug-in client keeps after it is kept as it is.
+bool editProcessorState(juce::MemoryBlock& state, const std::function<void(juce::XmlElement&)>& edit)
+{
+    if (state.getSize() < 9)
         return false;
 
-    // The processor's part (its XML behind a magic number and a length, then a zero byte) comes first; the
-    // VST3 client's own data follows it and is kept as it is.
     auto xml = juce::AudioProcessor::getXmlFromBinary(state.getData(), static_cast<int>(state.getSize()));
     const auto processorPart = 9 + static_cast<std::size_t>(juce::ByteOrder::littleEndianInt(
                                        static_cast<const char*>(state.getData()) + 4));
@@ -70,14 +98,85 @@ bool PluginHost::setQuorvinFollowsHost(bool followsHost)
     if (xml == nullptr || !xml->hasTagName("state") || processorPart > state.getSize())
         return false;
 
-    xml->setAttribute("timeline", followsHost ? "sync" : "free");
+    edit(*xml);
     juce::MemoryBlock edited;
     juce::AudioProcessor::copyXmlToBinary(*xml, edited);
     edited.append(static_cast<const char*>(state.getData()) + processorPart, state.getSize() - processorPart);
+    state = edited;
+    return true;
+}
+
+// JUCE's VST3 hosting keeps the component's state base64 encoded in an XML blob of its own.
+bool editVst3State(juce::MemoryBlock& blob, const std::function<void(juce::XmlElement&)>& edit)
+{
+    const auto hosted =
+        juce::AudioProcessor::getXmlFromBinary(blob.getData(), static_cast<int>(blob.getSize()));
+    auto* component = hosted != nullptr ? hosted->getChildByName("IComponent") : nullptr;
+    juce::MemoryBlock state;
+
+    if (component == nullptr || !state.fromBase64Encoding(component->getAllSubText()) ||
+        !editProcessorState(state, edit))
+        return false;
 
     component->deleteAllTextElements();
-    component->addTextElement(edited.toBase64Encoding());
+    component->addTextElement(state.toBase64Encoding());
     juce::AudioProcessor::copyXmlToBinary(*hosted, blob);
+    return true;
+}
+
+// JUCE's LV2 hosting keeps a Turtle document, in which JUCE's LV2 client keeps the state base64 encoded as
+// the string of its "StateString" property.
+bool editLv2State(juce::MemoryBlock& blob, const std::function<void(juce::XmlElement&)>& edit)
+{
+    const auto turtle = blob.toString();
+    const auto property = turtle.indexOf("StateString>");
+    const auto open = property < 0 ? -1 : turtle.indexOfChar(property, '"');
+    const auto close = open < 0 ? -1 : turtle.indexOfChar(open + 1, '"');
+    juce::MemoryBlock state;
+
+    if (close < 0 || !state.fromBase64Encoding(turtle.substring(open + 1, close)) ||
+        !editProcessorState(state, edit))
+        return false;
+
+    const auto edited = turtle.substring(0, open + 1) + state.toBase64Encoding() + turtle.substring(close);
+    blob.replaceAll(edited.toRawUTF8(), edited.getNumBytesAsUTF8());
+    return true;
+}
+} // namespace
+
+bool PluginHost::editQuorvinState(const std::function<void(juce::XmlElement&)>& edit)
+{
+    juce::MemoryBlock blob;
+    instance->getStateInformation(blob);
+
+    const auto isLv2 = instance->getPluginDescription().pluginFormatName == "LV2";
+    if (!(isLv2 ? editLv2State(blob, edit) : editVst3State(blob, edit)))
+        return false;
+
     instance->setStateInformation(blob.getData(), static_cast<int>(blob.getSize()));
     return true;
+}
+
+bool PluginHost::setQuorvinFollowsHost(bool followsHost)
+{
+    return editQuorvinState([followsHost](juce::XmlElement& xml)
+                            { xml.setAttribute("timeline", followsHost ? "sync" : "free"); });
+}
+
+bool PluginHost::loadQuorvinPattern(const juce::File& presetFile)
+{
+    const auto preset = juce::parseXML(presetFile);
+
+    if (preset == nullptr || !preset->hasTagName("state"))
+        return false;
+
+    // The pattern is the file's; the timeline stays the host's.
+    return editQuorvinState(
+        [&preset](juce::XmlElement& xml)
+        {
+            const auto timeline = xml.getStringAttribute("timeline");
+            xml = *preset;
+            if (timeline.isNotEmpty())
+                xml.setAttribute("timeline", timeline);
+        });
 }

@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -14,6 +15,7 @@ struct PluginReport
     juce::String vendor;
     juce::String version;
     juce::String category;
+    juce::String format;
     bool acceptsMidi = false;
     bool producesMidi = false;
     int inputBuses = 0;
@@ -22,7 +24,7 @@ struct PluginReport
     int programs = 0;
 };
 
-// Loads a VST3 bundle through JUCE's own VST3 hosting and plays it against a simulated transport.
+// Loads a VST3 or LV2 bundle through JUCE's own hosting and plays it against a simulated transport.
 class PluginHost
 {
 public:
@@ -36,6 +38,10 @@ public:
     // Quorvin's Free or Sync mode is no parameter: it travels in the plug-in's own state, which this edits
     // and restores. False if the state is not one of Quorvin's.
     bool setQuorvinFollowsHost(bool followsHost);
+
+    // Plays a pattern from a preset file: the plug-in's state takes the file's pattern, the way a project
+    // reload would. False if the file or the plug-in's state is not Quorvin's.
+    bool loadQuorvinPattern(const juce::File& presetFile);
     juce::AudioPluginInstance& plugin() { return *instance; }
     SimulatedTransport& transport() { return runner.transport; }
 
@@ -56,6 +62,8 @@ public:
 
 private:
     PluginHost(std::unique_ptr<juce::AudioPluginInstance> plugin, double sampleRate, int maximumBlockSize);
+
+    bool editQuorvinState(const std::function<void(juce::XmlElement&)>& edit);
 
     std::unique_ptr<juce::AudioPluginInstance> instance;
     BlockRunner runner;

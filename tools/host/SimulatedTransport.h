@@ -12,10 +12,15 @@ public:
     double bpm = 120.0;
     double sampleRate = 48000.0;
     bool playing = true;
-    double startPpq = 0.0; // host position at timeline sample 0
+    double startPpq = 0.0; // host position when the first block starts
     int timeSigNumerator = 4;
     int timeSigDenominator = 4;
-    juce::int64 samplePosition = 0; // on the host's timeline
+    juce::int64 samplePosition = 0; // played since the first block
+
+    // As LV2 hosts do: the position is told only in the first block and when playing starts or stops, and
+    // (like jalv) without quarters, in samples only.
+    bool announcesOnlyChanges = false;
+    bool countsQuarters = true;
 
     double ppqPosition() const
     {
@@ -24,17 +29,26 @@ public:
 
     juce::Optional<PositionInfo> getPosition() const override
     {
+        if (announcesOnlyChanges && announced && playing == announcedPlaying)
+            return {};
+        announced = true;
+        announcedPlaying = playing;
+
         const double ppq = ppqPosition();
         PositionInfo info;
         info.setBpm(bpm);
         info.setIsPlaying(playing);
-        info.setTimeInSamples(samplePosition);
-        info.setTimeInSeconds(static_cast<double>(samplePosition) / sampleRate);
+        const auto hostSamples = std::llround(ppq * 60.0 / bpm * sampleRate);
+        info.setTimeInSamples(hostSamples);
+        info.setTimeInSeconds(static_cast<double>(hostSamples) / sampleRate);
+        info.setTimeSignature(TimeSignature{timeSigNumerator, timeSigDenominator});
+        if (!countsQuarters)
+            return info;
+
         info.setPpqPosition(ppq);
         const double quartersPerBar = timeSigNumerator * 4.0 / timeSigDenominator;
         info.setPpqPositionOfLastBarStart(std::floor(ppq / quartersPerBar) * quartersPerBar);
         info.setBarCount(static_cast<juce::int64>(std::floor(ppq / quartersPerBar)));
-        info.setTimeSignature(TimeSignature{timeSigNumerator, timeSigDenominator});
         return info;
     }
 
@@ -43,4 +57,8 @@ public:
         if (playing)
             samplePosition += numSamples;
     }
+
+private:
+    mutable bool announced = false;
+    mutable bool announcedPlaying = false;
 };

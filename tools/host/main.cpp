@@ -1,5 +1,5 @@
-// quorvin-host: loads a VST3 bundle as a DAW does, reports what the DAW sees, plays it against a simulated
-// transport and prints every MIDI event it writes, optionally into a Standard MIDI File.
+// quorvin-host: loads a VST3 or LV2 bundle as a DAW does, reports what the DAW sees, plays it against a
+// simulated transport and prints every MIDI event it writes, optionally into a Standard MIDI File.
 
 #include "MidiFileExport.h"
 #include "PluginHost.h"
@@ -19,6 +19,7 @@ struct Options
     double startPpq = 0.0;
     double stopAtBar = -1.0; // stop the transport there for half a second, then play on
     juce::File midiFile;
+    juce::File preset;
     bool infoOnly = false;
     bool followsHost = false;
 };
@@ -26,8 +27,9 @@ struct Options
 void printUsage()
 {
     std::cout
-        << "usage: quorvin-host [--plugin PATH.vst3] [--bpm 120] [--rate 48000] [--block 512] [--bars 8]\n"
-           "                    [--start-ppq 0] [--sync] [--stop-at BAR] [--midi OUT.mid] [--info]\n";
+        << "usage: quorvin-host [--plugin PATH.vst3|PATH.lv2] [--bpm 120] [--rate 48000] [--block 512]\n"
+           "                    [--bars 8] [--start-ppq 0] [--sync] [--preset FILE.qrvn] [--stop-at BAR]\n"
+           "                    [--midi OUT.mid] [--info]\n";
 }
 
 bool parse(const juce::ArgumentList& args, Options& options)
@@ -59,6 +61,8 @@ bool parse(const juce::ArgumentList& args, Options& options)
             options.startPpq = value.getDoubleValue();
         else if (flag == "--stop-at")
             options.stopAtBar = value.getDoubleValue();
+        else if (flag == "--preset")
+            options.preset = juce::File::getCurrentWorkingDirectory().getChildFile(value);
         else if (flag == "--midi")
             options.midiFile = juce::File::getCurrentWorkingDirectory().getChildFile(value);
         else if (flag == "--info")
@@ -77,14 +81,15 @@ bool parse(const juce::ArgumentList& args, Options& options)
     return sane;
 }
 
-void printReport(const PluginReport& report)
+void printReport(const PluginReport& report, double loadMilliseconds)
 {
-    std::cout << "plug-in:     " << report.name << " " << report.version << " by " << report.vendor << "\n"
+    std::cout << "plug-in:     " << report.name << " " << report.version << " by " << report.vendor << " ("
+              << report.format << ", loaded in " << juce::roundToInt(loadMilliseconds) << " ms)\n"
               << "category:    " << report.category << "\n"
               << "MIDI:        " << (report.acceptsMidi ? "in" : "no in") << ", "
               << (report.producesMidi ? "out" : "no out") << "\n"
               << "buses:       " << report.inputBuses << " in, " << report.outputBuses << " out\n"
-              << "parameters:  " << report.parameters << " (with the VST3 wrapper's own)\n"
+              << "parameters:  " << report.parameters << " (with the plug-in wrapper's own)\n"
               << "programs:    " << report.programs
               << " (as JUCE's hosting counts them: one program publishes no program parameter)\n";
 }
@@ -123,7 +128,9 @@ int main(int argc, char* argv[])
 
     juce::ScopedJuceInitialiser_GUI juce;
     juce::String error;
+    const auto loadStart = juce::Time::getMillisecondCounterHiRes();
     auto host = PluginHost::load(options.plugin, options.sampleRate, options.blockSize, error);
+    const auto loadMilliseconds = juce::Time::getMillisecondCounterHiRes() - loadStart;
 
     if (host == nullptr)
     {
@@ -131,7 +138,7 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    printReport(host->report());
+    printReport(host->report(), loadMilliseconds);
 
     if (options.infoOnly)
         return 0;
@@ -142,11 +149,20 @@ int main(int argc, char* argv[])
         return 1;
     }
 
+    if (options.preset != juce::File() && !host->loadQuorvinPattern(options.preset))
+    {
+        std::cerr << "--preset: " << options.preset.getFullPathName() << " is no Quorvin pattern\n";
+        return 1;
+    }
+
     auto& transport = host->transport();
     transport.bpm = options.bpm;
     transport.startPpq = options.startPpq;
     const double samplesPerBar = 4.0 * 60.0 / options.bpm * options.sampleRate;
     const auto total = static_cast<juce::int64>(std::llround(options.bars * samplesPerBar));
+
+    if (options.preset != juce::File())
+        std::cout << "pattern:     " << options.preset.getFileNameWithoutExtension() << "\n";
 
     std::cout << "playing " << options.bars << " bars at " << options.bpm << " BPM, " << options.sampleRate
               << " Hz, blocks of " << options.blockSize << ", from host position " << options.startPpq
