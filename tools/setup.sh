@@ -1,17 +1,27 @@
 #!/usr/bin/env bash
 # Installs what Quorvin needs from Debian's packages and builds it (Release) into build/.
+#   bash tools/setup.sh            everything: the plug-in, its tools, every test suite and the benchmarks
+#   bash tools/setup.sh --plugin   only the VST3 and LV2 bundles and the command-line host
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+plugin_only=false
+[ "${1:-}" = "--plugin" ] && plugin_only=true
 
 packages=(
     build-essential cmake ninja-build ccache pkg-config git
     juce-modules-source juce-tools
-    libgtest-dev libbenchmark-dev libgmp-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
     libfreetype-dev libfontconfig1-dev libasound2-dev libgl-dev
-    xvfb xauth
-    clang libclang-rt-dev fonts-dejavu-core
 )
+if ! $plugin_only; then
+    packages+=(
+        libgtest-dev libbenchmark-dev libgmp-dev
+        xvfb xauth
+        clang libclang-rt-dev fonts-dejavu-core
+        jalv jackd2
+    )
+fi
 
 missing=()
 for package in "${packages[@]}"; do
@@ -22,11 +32,22 @@ if [ ${#missing[@]} -gt 0 ]; then
     sudo=""
     [ "$(id -u)" -eq 0 ] || sudo="sudo"
     $sudo apt-get update -q
+    # jackd2 asks whether to allow real-time scheduling; the default answer is fine.
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
 # Lets ccache reuse objects compiled in another checkout of the project.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build
+if $plugin_only; then
+    # A build folder configured before keeps its test suites configured (not built); a new one leaves them out,
+    # since their packages are not installed here.
+    first_configure=()
+    [ -f build/CMakeCache.txt ] || first_configure=(-DQUORVIN_TESTS=OFF -DQUORVIN_BENCH=OFF)
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVIN_PLUGIN=ON "${first_configure[@]}"
+    cmake --build build --target Quorvin_VST3 Quorvin_LV2 quorvin-host
+else
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVIN_PLUGIN=ON -DQUORVIN_TESTS=ON \
+        -DQUORVIN_BENCH=ON
+    cmake --build build
+fi
