@@ -91,7 +91,7 @@ void printReport(const PluginReport& report, double loadMilliseconds)
               << "buses:       " << report.inputBuses << " in, " << report.outputBuses << " out\n"
               << "parameters:  " << report.parameters << " (with the plug-in wrapper's own)\n"
               << "programs:    " << report.programs
-              << " (as JUCE's hosting counts them: one program publishes no program parameter)\n";
+              << " (as JUCE's hosting counts them: its VST3 hosting counts no program list of one program)\n";
 }
 
 // The sample counts from the first block; the bar is the host's, from its time zero.
