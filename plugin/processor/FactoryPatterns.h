@@ -7,9 +7,6 @@
 class FactoryPatterns
 {
 public:
-    // The file names of the patterns, with the preset extension.
-    static juce::StringArray names();
-
-    // False if a missing pattern could not be written.
-    static bool installMissing(const juce::File& presetFolder);
+    // A pattern that cannot be written is left out; the user's patterns are untouched either way.
+    static void installMissing(const juce::File& presetFolder);
 };

@@ -8,7 +8,16 @@
 namespace
 {
 const juce::File repositoryPatterns{QUORVIN_PRESETS_DIR};
+
+juce::StringArray patternFilesIn(const juce::File& folder)
+{
+    juce::StringArray names;
+    for (const auto& file : folder.findChildFiles(juce::File::findFiles, false, PresetFile::wildcard))
+        names.add(file.getFileName());
+    names.sort(false);
+    return names;
 }
+} // namespace
 
 // Each factory pattern, loaded as "load beat" loads it and played at 120 BPM and 48 kHz (96000 samples a
 // bar): its first note opens the loop, one pass holds its notes, and the next pass repeats them a loop length
@@ -65,15 +74,13 @@ TEST(FactoryPatterns, EachPlaysItsLoopWithItsNotes)
     }
 
     // Every pattern kept in the repository is built into the plug-in and has its row here.
-    juce::StringArray kept;
-    for (const auto& file :
-         repositoryPatterns.findChildFiles(juce::File::findFiles, false, PresetFile::wildcard))
-        kept.add(file.getFileName());
-    kept.sort(false);
+    const auto kept = patternFilesIn(repositoryPatterns);
+    const juce::TemporaryFile emptyFolder;
+    ASSERT_TRUE(emptyFolder.getFile().createDirectory());
+    FactoryPatterns::installMissing(emptyFolder.getFile());
+    EXPECT_EQ(patternFilesIn(emptyFolder.getFile()), kept);
+    emptyFolder.getFile().deleteRecursively();
     tabled.sort(false);
-    auto built = FactoryPatterns::names();
-    built.sort(false);
-    EXPECT_EQ(built, kept);
     EXPECT_EQ(tabled, kept);
 }
 
@@ -90,7 +97,7 @@ TEST(FactoryPatterns, MissingOnesAreInstalledAndUsersFilesAreKept)
     QuorvinAudioProcessor processor;
     processor.loadOrSaveState("load"); // no window, so nothing is chosen: only the folder is made ready
 
-    for (const auto& name : FactoryPatterns::names())
+    for (const auto& name : patternFilesIn(repositoryPatterns))
     {
         SCOPED_TRACE(name);
         const auto installed = folder.getChildFile(name);
