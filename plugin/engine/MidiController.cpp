@@ -24,6 +24,9 @@ constexpr double jumpToleranceSeconds = 0.001;
 // Returned for a bar line that the block does not reach.
 constexpr double noBarLine = -1.0;
 
+// A note plays at the sample nearest its exact time, so a block's span begins half a sample before it.
+constexpr double halfSample = 0.5;
+
 double wrapInto(double position, double length)
 {
     return position - std::floor(position / length) * length;
@@ -60,11 +63,13 @@ void MidiController::initialise(double newSampleRate, int)
     playedThisBlock = false;
     sampleRate = newSampleRate;
     loopPosition = 0.0;
+    fromTheTop = true;
     positionSamplesPerBar = 0.0;
     loopBars = 0.0;
     loopLength = 0.0;
     secondWindow = {-1.0, -1.0};
     expectingPosition = false;
+    lastBlockStart = {};
 }
 
 void MidiController::setFollowsHost(bool shouldFollowHost)
@@ -76,14 +81,27 @@ void MidiController::setFollowsHost(bool shouldFollowHost)
     expectingPosition = false;
 }
 
+double MidiController::getPlayedBars() const
+{
+    if (!playedThisBlock)
+        return -1.0;
+    return wrapInto(loopPosition + halfSample, loopLength) * loopBars / loopLength;
+}
+
 void MidiController::calculateBufferSamples(playPositionInformation& position, double newLoopBars, int n)
 {
+
+    if (position.continuity == Continuity::replayed)
+        takeBackLastBlock();
+    else if (position.continuity == Continuity::skipped)
+        clockSample += static_cast<std::int64_t>(std::llround(position.skippedSamples));
+
+    lastBlockStart = {loopPosition, positionSamplesPerBar, clockSample, fromTheTop, false};
+
     numSamples = std::max(n, 0);
     blockStart = clockSample;
     clockSample += numSamples;
     loopBars = newLoopBars;
-    windowsOffset = 0.0;
-    samplesLeft = numSamples;
     scheduledNotes.clear();
     playedThisBlock = false;
 
@@ -94,16 +112,18 @@ void MidiController::calculateBufferSamples(playPositionInformation& position, d
     {
         loopLength = 0.0;
         loopPosition = 0.0;
+        fromTheTop = true;
         positionSamplesPerBar = 0.0;
         firstWindow = secondWindow = {-1.0, -1.0};
         return;
     }
 
-    // A new tempo keeps the loop's position in bars: the samples reached so far are rescaled.
-    const double samplesPerBar = 60.0 * sampleRate / barsPerMinute;
-    if (positionSamplesPerBar > 0.0 && samplesPerBar != positionSamplesPerBar)
-        loopPosition *= samplesPerBar / positionSamplesPerBar;
-    positionSamplesPerBar = samplesPerBar;
+    rescaleToTempo(60.0 * sampleRate / barsPerMinute);
+
+    // A block takes the notes that round to its samples: from half a sample before it to half a sample
+    // before its end. The loop's very first block starts exactly at the loop's start.
+    windowsOffset = fromTheTop ? 0.0 : -halfSample;
+    samplesLeft = numSamples - halfSample - windowsOffset;
 
     if (followsHost)
     {
@@ -116,16 +136,38 @@ void MidiController::calculateBufferSamples(playPositionInformation& position, d
     }
     else
     {
+        if (position.continuity == Continuity::skipped)
+            loopPosition += position.skippedSamples;
+
         // The loop may have become shorter than the position reached so far.
-        if (loopPosition > loopLength)
-            loopPosition = wrapInto(loopPosition, loopLength);
+        loopPosition = wrapInto(loopPosition, loopLength);
 
         if (resetLoop->load() != 0.0f)
             realignToBarLine(position);
     }
 
+    fromTheTop = false;
     setUpWindows(std::min(samplesLeft, loopLength));
     playedThisBlock = true;
+}
+
+void MidiController::rescaleToTempo(double samplesPerBar)
+{
+    // A new tempo keeps the loop's position in bars, as it stands at the block's start.
+    if (positionSamplesPerBar > 0.0 && samplesPerBar != positionSamplesPerBar && !fromTheTop)
+        loopPosition = (loopPosition + halfSample) * samplesPerBar / positionSamplesPerBar - halfSample;
+    positionSamplesPerBar = samplesPerBar;
+}
+
+void MidiController::takeBackLastBlock()
+{
+    loopPosition = lastBlockStart.loopPosition;
+    positionSamplesPerBar = lastBlockStart.positionSamplesPerBar;
+    clockSample = lastBlockStart.clockSample;
+    fromTheTop = lastBlockStart.fromTheTop;
+
+    if (lastBlockStart.restarted)
+        resetLoop->store(1.0f);
 }
 
 double MidiController::samplesToHostBarLine(const playPositionInformation& position) const
@@ -153,8 +195,9 @@ void MidiController::realignToBarLine(const playPositionInformation& position)
 
     // The loop's end, and so its next start, now falls on the bar line, even when that is more than a
     // loop away.
-    loopPosition = wrapInto(loopLength - samplesToBarLine, loopLength);
+    loopPosition = wrapInto(loopLength - samplesToBarLine + windowsOffset, loopLength);
     resetLoop->store(0.0f);
+    lastBlockStart.restarted = true;
 }
 
 bool MidiController::placeOnHostTimeline(const playPositionInformation& position)
@@ -162,12 +205,16 @@ bool MidiController::placeOnHostTimeline(const playPositionInformation& position
     const double samplesPerQuarter = 60.0 * sampleRate / position.bpm;
     const double tolerance = jumpToleranceSeconds * sampleRate;
 
-    // A relocation, a cycle jump or a scrub: whatever sounds ends here, and playing goes on from the new
-    // position.
+    // Without the host's sample count, a block follows on when its position is where the last one ended.
     const bool continues =
-        expectingPosition && std::abs(position.ppqPosition - expectedPpq) * samplesPerQuarter <= tolerance;
+        expectingPosition &&
+        (position.continuity == Continuity::unknown
+             ? std::abs(position.ppqPosition - expectedPpq) * samplesPerQuarter <= tolerance
+             : position.continuity == Continuity::continues);
 
-    if (expectingPosition && !continues)
+    // A relocation, a cycle jump, a scrub or a block played again: whatever sounds ends here, and playing
+    // goes on from the new position. After cycles the host missed, notes end at their own times.
+    if (expectingPosition && !continues && position.continuity != Continuity::skipped)
         endAllNotesAtStart();
 
     expectedPpq = position.ppqPosition + numSamples / samplesPerQuarter;
@@ -184,45 +231,44 @@ bool MidiController::placeOnHostTimeline(const playPositionInformation& position
         }
     }
 
-    // Nothing plays before the host's time zero; a block that straddles it starts its windows there.
-    double hostBars = position.ppqPosition / 4.0;
+    // Nothing plays before the host's time zero: the windows begin there when the block reaches it, a hair
+    // early for a note on zero that the rounding of an anchor near zero puts just before it.
+    const double zeroInBlock = -position.ppqPosition * samplesPerQuarter - barLineTolerance;
+    const double positionAtZero =
+        wrapInto(toLoopSamples(wrapInto(-anchorBars, loopBars)) - barLineTolerance, loopLength);
 
-    if (hostBars < 0.0)
+    if (zeroInBlock >= numSamples - halfSample)
     {
-        const double samplesToZero = -position.ppqPosition * samplesPerQuarter;
-
-        if (!(samplesToZero < numSamples - barLineTolerance))
-        {
-            loopPosition = toLoopSamples(wrapInto(-anchorBars, loopBars));
-            return false;
-        }
-
-        windowsOffset = samplesToZero;
-        hostBars = 0.0;
+        loopPosition = positionAtZero;
+        return false;
     }
 
-    const double hostPosition = toLoopSamples(wrapInto(hostBars - anchorBars, loopBars));
-
-    // Blocks that follow on pick up exactly where the last one's windows ended, so that the host's rounding
-    // neither plays a note twice nor skips one; notes keep the host's times.
-    double drift = hostPosition - loopPosition;
-    if (drift > loopLength / 2.0)
-        drift -= loopLength;
-    else if (drift < -loopLength / 2.0)
-        drift += loopLength;
-
-    if (continues && std::abs(drift) <= tolerance)
+    if (zeroInBlock > -halfSample)
     {
-        windowsOffset -= drift;
+        windowsOffset = zeroInBlock;
+        loopPosition = positionAtZero;
     }
     else
     {
-        // A fresh start takes in a note that the rounding of bars to samples puts a hair before it.
-        loopPosition = wrapInto(hostPosition - barLineTolerance, loopLength);
-        windowsOffset -= barLineTolerance;
+        const double hostPosition =
+            toLoopSamples(wrapInto(position.ppqPosition / 4.0 - anchorBars, loopBars)) - halfSample;
+
+        // Blocks that follow on pick up exactly where the last one's windows ended, so that the host's
+        // rounding neither plays a note twice nor skips one; notes keep the host's times.
+        double drift = hostPosition - loopPosition;
+        if (drift > loopLength / 2.0)
+            drift -= loopLength;
+        else if (drift < -loopLength / 2.0)
+            drift += loopLength;
+
+        windowsOffset = -halfSample;
+        if (continues && std::abs(drift) <= tolerance)
+            windowsOffset -= drift;
+        else
+            loopPosition = wrapInto(hostPosition, loopLength);
     }
 
-    samplesLeft = numSamples - windowsOffset;
+    samplesLeft = numSamples - halfSample - windowsOffset;
     return true;
 }
 

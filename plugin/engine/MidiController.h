@@ -26,6 +26,16 @@
 class MidiController
 {
 public:
+    // How a block meets the one played before it, as the host's sample count tells.
+    enum class Continuity
+    {
+        unknown,   // the first playing block, or a host that counts no samples
+        continues, // it starts where the last one ended
+        jumped,    // a relocation, a cycle jump or a scrub
+        replayed,  // the host plays the last block again (Ardour does at a count-in's end)
+        skipped    // it starts a little after the last one ended: the host missed cycles
+    };
+
     struct playPositionInformation
     {
         double bpm = 0.0;
@@ -33,6 +43,8 @@ public:
         double ppqPositionOfLastBarStart = 0.0;
         int timeSigNumerator = 4; // the host's metre, which places its bar lines
         int timeSigDenominator = 4;
+        Continuity continuity = Continuity::unknown;
+        double skippedSamples = 0.0; // with Continuity::skipped
     };
 
     // Records in flight at once, far above what a block can produce at sane tempos. When the spares run out,
@@ -43,9 +55,10 @@ public:
 
     void initialise(double sampleRate, int samplesPerBlock);
 
-    // Free: the loop runs on the controller's own clock from the first playing block. Following the host
-    // (Sync): the loop's position is the host's, in bars from its time zero (or from the bar line a restart
-    // chose), and nothing plays before that zero.
+    // Free: the loop runs on the controller's own clock from the first playing block; a block the host plays
+    // again is not counted twice, cycles the host missed are counted, and any other jump leaves the loop
+    // playing on. Following the host (Sync): the loop's position is the host's, in bars from its time zero
+    // (or from the bar line a restart chose), and nothing plays before that zero.
     void setFollowsHost(bool shouldFollowHost);
 
     // Sets up the first windows of a playing block. Blocks longer than the loop are covered by further
@@ -71,7 +84,7 @@ public:
 
     // Where the loop stands at the end of the block just played, in bars; -1 when nothing plays (no loop,
     // or before the host's time zero).
-    double getPlayedBars() const { return playedThisBlock ? loopPosition * loopBars / loopLength : -1.0; }
+    double getPlayedBars() const;
     double getLoopLength() const { return loopLength; }
     std::pair<double, double> getFirstWindow() const { return firstWindow; }
     std::pair<double, double> getSecondWindow() const { return secondWindow; }
@@ -100,7 +113,19 @@ private:
         bool held = false; // sustained: ends at the next note-on
     };
 
+    // What a block changes of the loop's place, kept so that a block the host plays again can be taken back.
+    struct BlockStart
+    {
+        double loopPosition = 0.0;
+        double positionSamplesPerBar = 0.0;
+        std::int64_t clockSample = 0;
+        bool fromTheTop = false;
+        bool restarted = false;
+    };
+
     bool hasLoop() const { return loopLength > 0.0; }
+    void takeBackLastBlock();
+    void rescaleToTempo(double samplesPerBar);
     double toLoopSamples(double bar) const { return bar * loopLength / loopBars; }
     bool findBlockPosition(double bar, double& blockPosition) const;
     int toBlockOffset(double blockPosition) const;
@@ -116,7 +141,11 @@ private:
 
     double sampleRate = 0.0;
     int numSamples = 0;
+    // Where the next window begins in the loop. Between blocks that is half a sample before the next block
+    // starts: a block takes the notes whose exact times round to its own samples.
     double loopPosition = 0.0;
+    bool fromTheTop = true; // the next block starts the loop exactly at its first sample
+    BlockStart lastBlockStart;
     double positionSamplesPerBar = 0.0; // the tempo at which loopPosition was reached
     double loopBars = 0.0;
     double loopLength = 0.0;

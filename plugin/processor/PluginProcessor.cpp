@@ -27,6 +27,11 @@ juce::NormalisableRange<float> rangeOf(const ParameterFamily& family)
     return {family.minimum, family.maximum};
 }
 
+template <typename Value> std::optional<Value> optional(const juce::Optional<Value>& value)
+{
+    return value ? std::optional<Value>(*value) : std::nullopt;
+}
+
 bool holdsPattern(const std::unique_ptr<juce::XmlElement>& xml)
 {
     return xml != nullptr && xml->getTagName() == ParameterState::stateType.toString();
@@ -97,6 +102,7 @@ juce::AudioProcessorEditor* QuorvinAudioProcessor::createEditor()
 void QuorvinAudioProcessor::prepareToPlay(double newSampleRate, int newSamplesPerBlock)
 {
     sequencer->initialise(newSampleRate, newSamplesPerBlock);
+    transportReader.prepare(newSampleRate);
     sampleRate = newSampleRate;
     samplesPerBlock = newSamplesPerBlock;
 }
@@ -116,17 +122,10 @@ void QuorvinAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
     MidiController::playPositionInformation position;
     std::list<qvMidiMessage> messages;
 
-    readTransport(*hostPlayHead, buffer.getNumSamples());
-
     sequencer->setFollowsHost(followsHost.load());
 
-    if (positionInfo.isPlaying)
+    if (readTransport(*hostPlayHead, buffer.getNumSamples(), position))
     {
-        position.bpm = positionInfo.bpm;
-        position.ppqPosition = positionInfo.ppqPosition;
-        position.ppqPositionOfLastBarStart = positionInfo.ppqPositionOfLastBarStart;
-        position.timeSigNumerator = positionInfo.timeSigNumerator;
-        position.timeSigDenominator = positionInfo.timeSigDenominator;
         sequencer->generateMidi(messages, position, buffer.getNumSamples());
         const auto playing = sequencer->findPlayingStep();
         publishPlayhead(playing.moduleSlot, playing.beat, playing.loopBars);
@@ -140,35 +139,28 @@ void QuorvinAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
     writeMessages(messages, midi);
 }
 
-// LV2 hosts announce the transport only when it changes, and JUCE's LV2 client hands on a position only in
-// the blocks that carry an announcement. Between announcements the last one carries on, its position moved on
-// by the samples played since; a host that never tells leaves the transport stopped.
-void QuorvinAudioProcessor::readTransport(juce::AudioPlayHead& hostPlayHead, int numSamples)
+bool QuorvinAudioProcessor::readTransport(juce::AudioPlayHead& hostPlayHead, int numSamples,
+                                          MidiController::playPositionInformation& position)
 {
-    if (const auto hostPosition = hostPlayHead.getPosition())
-    {
-        positionInfo.resetToDefault();
-        positionInfo.isPlaying = hostPosition->getIsPlaying();
-        positionInfo.bpm = hostPosition->getBpm().orFallback(positionInfo.bpm);
-        positionInfo.ppqPositionOfLastBarStart = hostPosition->getPpqPositionOfLastBarStart().orFallback(0.0);
+    const auto hostPosition = hostPlayHead.getPosition();
 
-        // A host that counts only samples gives its position in quarters at its tempo.
-        const auto samples = static_cast<double>(hostPosition->getTimeInSamples().orFallback(0));
-        positionInfo.ppqPosition = hostPosition->getPpqPosition().orFallback(
-            sampleRate > 0.0 ? samples / sampleRate * positionInfo.bpm / 60.0 : 0.0);
+    if (!hostPosition)
+        return transportReader.read(nullptr, numSamples, position);
 
-        if (const auto metre = hostPosition->getTimeSignature())
-        {
-            positionInfo.timeSigNumerator = metre->numerator;
-            positionInfo.timeSigDenominator = metre->denominator;
-        }
-    }
-    else if (positionInfo.isPlaying && sampleRate > 0.0)
+    TransportReader::Report report;
+    report.playing = hostPosition->getIsPlaying();
+    report.bpm = optional(hostPosition->getBpm());
+    report.timeInSamples = optional(hostPosition->getTimeInSamples());
+    report.ppqPosition = optional(hostPosition->getPpqPosition());
+    report.ppqPositionOfLastBarStart = optional(hostPosition->getPpqPositionOfLastBarStart());
+
+    if (const auto metre = hostPosition->getTimeSignature())
     {
-        positionInfo.ppqPosition += samplesSinceTransport / sampleRate * positionInfo.bpm / 60.0;
+        report.timeSigNumerator = metre->numerator;
+        report.timeSigDenominator = metre->denominator;
     }
 
-    samplesSinceTransport = static_cast<double>(numSamples);
+    return transportReader.read(&report, numSamples, position);
 }
 
 void QuorvinAudioProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

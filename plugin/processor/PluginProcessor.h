@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/TransportReader.h"
 #include "processor/ParameterState.h"
 #include "processor/PresetChooser.h"
 
@@ -88,7 +89,8 @@ private:
     void endNotesAndRewind(std::list<qvMidiMessage>& messages);
     void writeMessages(std::list<qvMidiMessage>& messages, juce::MidiBuffer& midi);
     void publishPlayhead(int moduleSlot, int beat, double loopBars);
-    void readTransport(juce::AudioPlayHead& hostPlayHead, int numSamples);
+    bool readTransport(juce::AudioPlayHead& hostPlayHead, int numSamples,
+                       MidiController::playPositionInformation& position);
 
     std::list<std::string> parameterIds;
     juce::UndoManager undoManager{30000, 30};
@@ -101,8 +103,7 @@ private:
     std::atomic<int> playingBeat{0};
     std::atomic<float> playingBars{-1.0f};
     PresetChooser* presetChooser = nullptr;
-    juce::AudioPlayHead::CurrentPositionInfo positionInfo;
-    double samplesSinceTransport = 0.0; // the length of the block that last read the transport
+    TransportReader transportReader;
     juce::ValueTree defaultState;
     juce::String presetName;
     std::array<unsigned char, 3> midiBytes{};

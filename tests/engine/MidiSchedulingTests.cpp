@@ -69,24 +69,26 @@ TEST(MidiScheduling, BlockCrossingTheLoopEndHasTwoWindows)
     player.playBlock(512);
 
     const auto& controller = player.sequencer.getMidiController();
-    EXPECT_EQ(controller.getFirstWindow(), std::make_pair(287744.0, 288000.0));
-    EXPECT_EQ(controller.getSecondWindow(), std::make_pair(0.0, 256.0));
-    EXPECT_EQ(controller.getLoopPosition(), 256.0);
+    // A block takes the notes that round to its samples: its windows run half a sample early.
+    EXPECT_EQ(controller.getFirstWindow(), std::make_pair(287743.5, 288000.0));
+    EXPECT_EQ(controller.getSecondWindow(), std::make_pair(0.0, 255.5));
+    EXPECT_EQ(controller.getLoopPosition(), 255.5);
 
     const auto ons = player.noteOns();
     ASSERT_EQ(ons.size(), 1u);
     EXPECT_EQ(ons[0].offset, 256);
 }
 
-TEST(MidiScheduling, OffsetsRoundHalfAwayAndClampIntoTheBlock)
+// A note rounding to the block's end belongs to the next block, never to this one's last sample.
+TEST(MidiScheduling, OffsetsRoundHalfUpAndLateNotesWaitForTheNextBlock)
 {
     struct Case
     {
         double loopSample;
         int offset;
     };
-    const Case cases[] = {{0.0, 0},     {99.4, 99},   {99.5, 100}, {99.6, 100},
-                          {511.4, 511}, {511.7, 511}, {512.0, -1}};
+    const Case cases[] = {{0.0, 0},     {99.4, 99},  {99.5, 100}, {99.6, 100},
+                          {511.4, 511}, {511.5, -1}, {511.7, -1}, {512.0, -1}};
 
     ControllerFixture f;
     f.startBlock(512);

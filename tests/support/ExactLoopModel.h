@@ -22,9 +22,10 @@
 //   time zero and nothing plays before that; either way it repeats, and a restart request re-anchors it to
 //   the host's first bar line at or after the start of a block, carried out in the first block that reaches
 //   it;
-// - a note starts in the block whose span holds its exact time, at the nearest sample, halves up, but never
-//   past the block's last sample; a note ends at its exact end, rounded the same way, or where its loop
-//   pass ends if it reaches past that;
+// - a note starts at the sample nearest its exact time, halves up: a block takes the notes from half a sample
+//   before its start to half a sample before its end (the loop's first block in free running starts at its
+//   first sample, and following the host nothing plays before the host's zero); a note ends at its exact
+//   end, rounded the same way, or where its loop pass ends if it reaches past that;
 // - a sustained note ends at the next note-on, just before it; a note-on of a sounding note number first
 //   ends that note; stopping ends every sounding note at the stop.
 class ExactLoopModel
@@ -247,13 +248,6 @@ private:
         }
     }
 
-    std::size_t blockHolding(const mpq_class& time) const
-    {
-        const auto sample = floorOf(time);
-        return static_cast<std::size_t>(std::upper_bound(blockStarts.begin(), blockStarts.end(), sample) -
-                                        blockStarts.begin() - 1);
-    }
-
     std::vector<Start> collectStarts() const
     {
         struct Segment
@@ -261,16 +255,19 @@ private:
             mpq_class from, to, anchor;
         };
         std::vector<Segment> segments;
-        const mpq_class stop(stopSample);
+        const mpq_class half(1, 2);
+        const mpq_class stop = mpq_class(stopSample) - half;
         const mpq_class firstAnchor = transport.followsHost ? hostZero : mpq_class(0);
+        const mpq_class firstFrom = transport.followsHost ? -half : mpq_class(0);
         if (restart)
         {
-            segments.push_back({mpq_class(0), mpq_class(restart->first), firstAnchor});
-            segments.push_back({mpq_class(restart->first), stop, restart->second});
+            const mpq_class boundary = restart->first == 0 ? firstFrom : restart->first - half;
+            segments.push_back({firstFrom, boundary, firstAnchor});
+            segments.push_back({boundary, stop, restart->second});
         }
         else
         {
-            segments.push_back({mpq_class(0), stop, firstAnchor});
+            segments.push_back({firstFrom, stop, firstAnchor});
         }
 
         if (transport.followsHost)
@@ -312,18 +309,7 @@ private:
 
     Start placeStart(const mpq_class& time, const LoopNote& note) const
     {
-        const auto block = blockHolding(time);
-        const auto start = blockStarts[block];
-        const auto last = start + transport.blockSizes[block] - 1;
-        auto [sample, other] = roundedWithAlternative(time);
-        sample = std::min(sample, last);
-        other = std::min(other, last);
-
-        // A time a hair from a block's edge may land on either side of it.
-        if (time - start < tolerance && block > 0)
-            other = start - 1;
-        if (mpq_class(last + 1) - time < tolerance && block + 1 < blockStarts.size())
-            other = last + 1;
+        const auto [sample, other] = roundedWithAlternative(time);
         return {time, sample, other, &note};
     }
 

@@ -6,11 +6,13 @@
 
 #include <vector>
 
-// One MIDI event a processor wrote, at its sample on the timeline of processed samples.
+// One MIDI event a processor wrote, at its sample on the timeline of processed samples, and where the host's
+// own timeline stood then.
 struct HostedEvent
 {
     juce::int64 sample;
     juce::MidiMessage message;
+    juce::int64 hostSample = 0;
 };
 
 // The note-ons (or note-offs) among `events`, in order.
@@ -59,14 +61,28 @@ public:
         transport.advance(numSamples);
     }
 
-    // One block, with its output kept in `events`.
+    // One block, with its output kept in `events`; a block that reaches the end of the host's loop range is
+    // split there, as hosts split their cycles.
     void process(int numSamples, const juce::MidiBuffer& incoming = {})
     {
         const auto start = processed;
-        render(numSamples, incoming);
+        const auto hostStart = transport.hostSample();
+        const auto first =
+            numSamples <= 1
+                ? numSamples
+                : static_cast<int>(juce::jlimit<juce::int64>(1, numSamples, transport.samplesUntilLoopEnd()));
+        render(first, incoming);
 
         for (const auto metadata : midi)
-            events.push_back({start + metadata.samplePosition, metadata.getMessage()});
+            events.push_back({start + metadata.samplePosition, metadata.getMessage(),
+                              hostStart + metadata.samplePosition});
+
+        if (first < numSamples)
+        {
+            juce::MidiBuffer rest;
+            rest.addEvents(incoming, first, numSamples - first, -first);
+            process(numSamples - first, rest);
+        }
     }
 
     // Blocks whose sizes cycle through `blockSizes`, until `numSamples` more have been processed.

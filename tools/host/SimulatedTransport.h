@@ -3,50 +3,121 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
+#include <limits>
+#include <optional>
+#include <utility>
+#include <vector>
 
-// A host transport at a fixed tempo and metre (four-four unless set). The caller advances it after every
-// block; it moves only while playing.
+// A host transport: a tempo map (a tempo, then tempo changes at quarter positions), a metre (four-four unless
+// set), and the ways real hosts tell it. The caller advances it after every block; it moves only while
+// playing.
 class SimulatedTransport : public juce::AudioPlayHead
 {
 public:
-    double bpm = 120.0;
+    double bpm = 120.0;                                  // until the first tempo change
+    std::vector<std::pair<double, double>> tempoChanges; // {quarter position, new tempo}, in order
     double sampleRate = 48000.0;
     bool playing = true;
     double startPpq = 0.0; // host position when the first block starts
     int timeSigNumerator = 4;
     int timeSigDenominator = 4;
-    juce::int64 samplePosition = 0; // played since the first block
+    juce::int64 samplePosition = 0; // samples the host's position has moved since the first block
 
-    // As LV2 hosts do: the position is told only in the first block and when playing starts or stops, and
-    // (like jalv) without quarters, in samples only.
+    // As LV2 hosts do: the position is told only in the first block and when playing starts or stops, the
+    // position jumps or the tempo changes, and (like jalv) perhaps without quarters, in samples only.
     bool announcesOnlyChanges = false;
     bool countsQuarters = true;
 
-    double ppqPosition() const
+    // As Ardour does: the musical position rounded to this many quarters (0: exact).
+    double ppqTick = 0.0;
+
+    // Ardour at a count-in's end: the block that starts at this sample position is played twice.
+    std::optional<juce::int64> replaysBlockAt;
+
+    // Cycles the plug-in never sees (an xrun): after the block that ends at `first`, the position moves on
+    // by `second` samples.
+    std::optional<std::pair<juce::int64, juce::int64>> missesCycles;
+
+    // A loop range, in quarters: on reaching its end the position goes back to its start. Blocks are split
+    // at its end, as hosts split their cycles (see samplesUntilLoopEnd).
+    std::optional<std::pair<double, double>> loopRange;
+
+    double tempoAt(double ppq) const
     {
-        return startPpq + static_cast<double>(samplePosition) / sampleRate * bpm / 60.0;
+        double tempo = bpm;
+        for (const auto& [at, newTempo] : tempoChanges)
+            if (ppq >= at)
+                tempo = newTempo;
+        return tempo;
+    }
+
+    // The host's sample at a quarter position, from its time zero.
+    double samplesAt(double ppq) const
+    {
+        double samples = 0.0, from = 0.0, tempo = tempoAt(0.0);
+        for (const auto& [at, newTempo] : tempoChanges)
+        {
+            if (at <= 0.0 || at >= ppq)
+                continue;
+            samples += (at - from) * samplesPerQuarter(tempo);
+            from = at;
+            tempo = newTempo;
+        }
+        return samples + (ppq - from) * samplesPerQuarter(ppq < 0.0 ? bpm : tempo);
+    }
+
+    double ppqAt(double samples) const
+    {
+        double from = 0.0, fromSamples = 0.0, tempo = tempoAt(0.0);
+        for (const auto& [at, newTempo] : tempoChanges)
+        {
+            if (at <= 0.0)
+                continue;
+            const double atSamples = fromSamples + (at - from) * samplesPerQuarter(tempo);
+            if (atSamples > samples)
+                break;
+            from = at;
+            fromSamples = atSamples;
+            tempo = newTempo;
+        }
+        return from + (samples - fromSamples) / samplesPerQuarter(samples < 0.0 ? bpm : tempo);
+    }
+
+    double hostSamples() const { return samplesAt(startPpq) + static_cast<double>(samplePosition); }
+    juce::int64 hostSample() const { return std::llround(hostSamples()); }
+    double ppqPosition() const { return ppqAt(hostSamples()); }
+
+    // Samples to the loop range's end, or to nowhere.
+    juce::int64 samplesUntilLoopEnd() const
+    {
+        if (!loopRange || !playing)
+            return std::numeric_limits<juce::int64>::max();
+        return std::llround(samplesAt(loopRange->second)) - hostSample();
     }
 
     juce::Optional<PositionInfo> getPosition() const override
     {
-        if (announcesOnlyChanges && announced && playing == announcedPlaying)
+        const double ppq = ppqPosition();
+        const double tempo = tempoAt(ppq);
+
+        if (announcesOnlyChanges && announced && playing == announcedPlaying && tempo == announcedTempo &&
+            hostSample() == expectedSample)
             return {};
         announced = true;
         announcedPlaying = playing;
+        announcedTempo = tempo;
 
-        const double ppq = ppqPosition();
         PositionInfo info;
-        info.setBpm(bpm);
+        info.setBpm(tempo);
         info.setIsPlaying(playing);
-        const auto hostSamples = std::llround(ppq * 60.0 / bpm * sampleRate);
-        info.setTimeInSamples(hostSamples);
-        info.setTimeInSeconds(static_cast<double>(hostSamples) / sampleRate);
+        info.setTimeInSamples(hostSample());
+        info.setTimeInSeconds(static_cast<double>(hostSample()) / sampleRate);
         info.setTimeSignature(TimeSignature{timeSigNumerator, timeSigDenominator});
         if (!countsQuarters)
             return info;
 
-        info.setPpqPosition(ppq);
         const double quartersPerBar = timeSigNumerator * 4.0 / timeSigDenominator;
+        info.setPpqPosition(ppqTick > 0.0 ? std::round(ppq / ppqTick) * ppqTick : ppq);
         info.setPpqPositionOfLastBarStart(std::floor(ppq / quartersPerBar) * quartersPerBar);
         info.setBarCount(static_cast<juce::int64>(std::floor(ppq / quartersPerBar)));
         return info;
@@ -54,11 +125,31 @@ public:
 
     void advance(int numSamples)
     {
-        if (playing)
-            samplePosition += numSamples;
+        if (!playing)
+            return;
+
+        if (replaysBlockAt && samplePosition == *replaysBlockAt)
+        {
+            replaysBlockAt.reset();
+            expectedSample = hostSample() + numSamples;
+            return;
+        }
+
+        samplePosition += numSamples;
+        expectedSample = hostSample();
+
+        if (missesCycles && samplePosition == missesCycles->first)
+            samplePosition += std::exchange(missesCycles, std::nullopt)->second;
+
+        if (loopRange && samplesUntilLoopEnd() <= 0)
+            samplePosition = std::llround(samplesAt(loopRange->first) - samplesAt(startPpq));
     }
 
 private:
+    double samplesPerQuarter(double tempo) const { return 60.0 / tempo * sampleRate; }
+
     mutable bool announced = false;
     mutable bool announcedPlaying = false;
+    mutable double announcedTempo = 0.0;
+    juce::int64 expectedSample = 0;
 };

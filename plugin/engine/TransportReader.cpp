@@ -1,0 +1,120 @@
+#include "engine/TransportReader.h"
+
+#include <cmath>
+
+namespace
+{
+// How far, in seconds, a position without a sample count may stray from where the last block ended before
+// it counts as a jump.
+constexpr double jumpToleranceSeconds = 0.001;
+
+bool onTickGrid(double ppq)
+{
+    const double ticks = ppq / TransportReader::tick;
+    return std::abs(ticks - std::round(ticks)) < 1.0e-6;
+}
+} // namespace
+
+void TransportReader::prepare(double newSampleRate)
+{
+    *this = {};
+    sampleRate = newSampleRate;
+}
+
+bool TransportReader::read(const Report* report, int numSamples,
+                           MidiController::playPositionInformation& position)
+{
+    const double countedPpq = ppq + lastBlockSamples * quartersPerSample();
+    std::optional<std::int64_t> countedTime;
+    if (timeInSamples)
+        countedTime = *timeInSamples + lastBlockSamples;
+
+    position.continuity = Continuity::continues;
+    position.skippedSamples = 0.0;
+
+    if (report == nullptr)
+    {
+        if (!announced || !playing)
+            return false;
+
+        ppq = countedPpq;
+        timeInSamples = countedTime;
+    }
+    else
+    {
+        const bool wasPlaying = announced && playing;
+        announced = true;
+        playing = report->playing;
+
+        if (report->bpm && *report->bpm > 0.0 && std::isfinite(*report->bpm))
+            bpm = *report->bpm;
+        if (report->timeSigNumerator && report->timeSigDenominator)
+        {
+            numerator = *report->timeSigNumerator;
+            denominator = *report->timeSigDenominator;
+        }
+
+        position.continuity = wasPlaying ? continuityOf(*report, countedPpq) : Continuity::unknown;
+        if (position.continuity == Continuity::skipped)
+            position.skippedSamples = static_cast<double>(*report->timeInSamples - *countedTime);
+
+        ppq = positionOf(*report, position.continuity, countedPpq);
+        barStartPpq = report->ppqPositionOfLastBarStart.value_or(0.0);
+        timeInSamples = report->timeInSamples;
+    }
+
+    lastBlockSamples = numSamples;
+    position.bpm = bpm;
+    position.ppqPosition = ppq;
+    position.ppqPositionOfLastBarStart = barStartPpq;
+    position.timeSigNumerator = numerator;
+    position.timeSigDenominator = denominator;
+    return playing;
+}
+
+MidiController::Continuity TransportReader::continuityOf(const Report& report, double countedPpq) const
+{
+    if (report.timeInSamples && timeInSamples)
+    {
+        const auto expected = *timeInSamples + lastBlockSamples;
+        const auto gap = *report.timeInSamples - expected;
+
+        if (gap == 0)
+            return Continuity::continues;
+        if (lastBlockSamples > 0 && *report.timeInSamples == *timeInSamples)
+            return Continuity::replayed;
+        if (gap > 0 && static_cast<double>(gap) <= missedCyclesLimitSeconds * sampleRate)
+            return Continuity::skipped;
+        return Continuity::jumped;
+    }
+
+    if (report.ppqPosition)
+        return std::abs(*report.ppqPosition - countedPpq) / quartersPerSample() <=
+                       jumpToleranceSeconds * sampleRate
+                   ? Continuity::continues
+                   : Continuity::jumped;
+
+    return Continuity::unknown;
+}
+
+double TransportReader::positionOf(const Report& report, Continuity continuity, double countedPpq) const
+{
+    const auto fromSamples = [&]
+    { return static_cast<double>(report.timeInSamples.value_or(0)) * quartersPerSample(); };
+
+    if (!report.ppqPosition)
+        return continuity == Continuity::continues ? countedPpq : fromSamples();
+
+    const double hostPpq = *report.ppqPosition;
+
+    if (!onTickGrid(hostPpq))
+        return hostPpq;
+
+    if (continuity == Continuity::continues && std::abs(hostPpq - countedPpq) <= tick)
+        return countedPpq;
+
+    if (report.timeInSamples && std::abs(hostPpq - fromSamples()) <= tick)
+        return fromSamples();
+
+    return hostPpq;
+}

@@ -1,0 +1,161 @@
+#include "ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+
+namespace Ids = ParameterIds;
+
+namespace
+{
+struct ExpectedNote
+{
+    juce::int64 hostSample;
+    int note;
+};
+
+// The default pattern (three modules of a bar, four steps each) with its first step an octave up: a note on
+// every quarter, the loop's start heard.
+// Following the host, the quarters are the host's own from its time zero; free running, they are counted
+// from where playing started, through the host's tempo map. A block expects the quarters whose nearest
+// sample on the host's timeline lies in it.
+std::vector<ExpectedNote> expectedInBlock(const SimulatedTransport& host, bool sync, double firstQuarter,
+                                          juce::int64 blockStart, int blockSize)
+{
+    std::vector<ExpectedNote> expected;
+    const double origin = sync ? 0.0 : firstQuarter;
+    const auto first = std::max(0.0, std::floor(host.ppqAt(static_cast<double>(blockStart)) - origin) - 1.0);
+    const auto last = host.ppqAt(static_cast<double>(blockStart + blockSize)) - origin + 1.0;
+
+    for (double k = first; k <= last; k += 1.0)
+    {
+        const auto sample = std::llround(host.samplesAt(origin + k));
+        if (sample >= blockStart && sample < blockStart + blockSize)
+            expected.push_back({sample, std::fmod(k, 12.0) == 0.0 ? 48 : 36});
+    }
+    return expected;
+}
+struct Row
+{
+    const char* name;
+    bool free; // rows whose host jumps are the host's timeline alone: Free plays on through them
+    double sampleRate;
+    int blockSize;
+    juce::int64 length; // samples played
+    std::function<void(SimulatedTransport&)> setUp;
+};
+
+void playRow(const Row& row, bool sync)
+{
+    ProcessorHarness host(row.sampleRate);
+    host.playHead.sampleRate = row.sampleRate;
+    host.processor.setFollowsHost(sync);
+    host.setRaw(Ids::beat(Ids::octave, 0, 1), 1.0f);
+    if (row.setUp)
+        row.setUp(host.playHead);
+
+    const double firstQuarter = host.playHead.ppqPosition();
+    std::vector<ExpectedNote> expected;
+
+    while (host.runner.processed < row.length)
+    {
+        const auto size =
+            static_cast<int>(std::min<juce::int64>(row.blockSize, host.playHead.samplesUntilLoopEnd()));
+        const auto blockStart = host.playHead.hostSample();
+        for (const auto& note : expectedInBlock(host.playHead, sync, firstQuarter, blockStart, size))
+            expected.push_back(note);
+        host.process(size);
+    }
+    host.playHead.playing = false;
+    host.process(row.blockSize);
+    EXPECT_EQ(host.soundingNotes(), 0);
+
+    const auto ons = host.notes(true);
+    ASSERT_GT(expected.size(), 8u);
+    std::size_t worst = 0;
+    juce::int64 worstOffset = 0;
+    for (std::size_t i = 0; i < std::min(ons.size(), expected.size()); ++i)
+    {
+        EXPECT_EQ(ons[i].message.getNoteNumber(), expected[i].note) << "note-on " << i;
+        const auto offset = std::abs(ons[i].hostSample - expected[i].hostSample);
+        if (offset > worstOffset)
+            worst = i, worstOffset = offset;
+    }
+    EXPECT_LE(worstOffset, 1) << "note-on " << worst << " at host sample " << ons[worst].hostSample
+                              << ", expected " << expected[worst].hostSample;
+    EXPECT_EQ(ons.size(), expected.size());
+}
+} // namespace
+
+// Each row is a way a real host runs its transport. Every note-on lands within a sample of its quarter on
+// the host's timeline, with no note missing or extra, and nothing is left sounding after the stop.
+TEST(HostTransport, EveryNoteLandsOnItsQuarterWhateverTheHostDoes)
+{
+    const auto ardourVst3 = [](SimulatedTransport& host) { host.ppqTick = 1.0 / 1920.0; };
+    const auto ardourLv2 = [](SimulatedTransport& host)
+    {
+        host.ppqTick = 1.0 / 1920.0;
+        host.announcesOnlyChanges = true;
+    };
+
+    const Row rows[] = {
+        {"a host that tells its exact position every block", true, 48000.0, 512, 480000, {}},
+        {"Ardour's VST3 position, rounded to 1/1920 quarter", true, 48000.0, 1024, 480000, ardourVst3},
+        {"the same from a position off the tick grid", true, 48000.0, 1024, 480000,
+         [&](SimulatedTransport& host)
+         {
+             ardourVst3(host);
+             host.startPpq = 127205.0 / 24000.0;
+         }},
+        {"a count-in's end: the first block played twice", true, 48000.0, 512, 240000,
+         [](SimulatedTransport& host)
+         {
+             host.startPpq = 8.0;
+             host.replaysBlockAt = 0;
+         }},
+        {"an LV2 host told on changes, rounded, through a tempo marker 120 -> 100 at bar 5", true, 48000.0,
+         1024, 720000,
+         [&](SimulatedTransport& host)
+         {
+             ardourLv2(host);
+             host.tempoChanges = {{16.0, 100.0}};
+         }},
+        {"the same starting after the marker", true, 48000.0, 1024, 480000,
+         [&](SimulatedTransport& host)
+         {
+             ardourLv2(host);
+             host.tempoChanges = {{16.0, 100.0}};
+             host.startPpq = 21.5;
+         }},
+        {"an exact host through a tempo marker 120 -> 90 at bar 5", true, 48000.0, 512, 720000,
+         [](SimulatedTransport& host) {
+             host.tempoChanges = {{16.0, 90.0}};
+         }},
+        {"44.1 kHz through a marker 120 -> 133 at bar 3 (loops of no whole number of samples)", true, 44100.0,
+         441, 600000,
+         [](SimulatedTransport& host) {
+             host.tempoChanges = {{8.0, 133.0}};
+         }},
+        {"an LV2 host's loop range of bars 3 to 5 played four times, ending on a note", false, 48000.0, 1024,
+         192000 + 4 * 192000,
+         [&](SimulatedTransport& host)
+         {
+             ardourLv2(host);
+             host.loopRange = {{8.0, 16.0}};
+         }},
+        {"a cycle the plug-in never saw (an xrun)", true, 48000.0, 512, 240000,
+         [](SimulatedTransport& host) {
+             host.missesCycles = {{24064, 512}};
+         }},
+    };
+
+    for (const auto& row : rows)
+        for (const bool sync : {true, false})
+            if (sync || row.free)
+            {
+                SCOPED_TRACE(testing::Message() << row.name << (sync ? ", Sync" : ", Free"));
+                playRow(row, sync);
+            }
+}
