@@ -2,30 +2,31 @@
 
 namespace
 {
-// One raw value's change; performing it again or undoing it just stores.
+// One raw value's change; performing it again or undoing it stores and tells the host.
 class ValueChange : public juce::UndoableAction
 {
 public:
-    ValueChange(std::atomic<float>& changedValue, float before, float after)
-        : value(changedValue), oldValue(before), newValue(after)
+    ValueChange(HostGestures& hostGestures, std::atomic<float>& changedValue, float before, float after)
+        : host(hostGestures), value(changedValue), oldValue(before), newValue(after)
     {
     }
 
     bool perform() override
     {
-        value.store(newValue);
+        host.change(value, newValue);
         return true;
     }
 
     bool undo() override
     {
-        value.store(oldValue);
+        host.change(value, oldValue);
         return true;
     }
 
     int getSizeInUnits() override { return 1; }
 
 private:
+    HostGestures& host;
     std::atomic<float>& value;
     float oldValue;
     float newValue;
@@ -40,8 +41,14 @@ void EditHistory::record(std::atomic<float>& value, float before, float after)
         gestureOpen = true;
     }
 
-    history.perform(new ValueChange(value, before, after));
+    history.perform(new ValueChange(host, value, before, after));
     triggerAsyncUpdate();
+}
+
+void EditHistory::endGesture()
+{
+    gestureOpen = false;
+    host.endAll();
 }
 
 void EditHistory::handleAsyncUpdate()
@@ -54,11 +61,15 @@ void EditHistory::handleAsyncUpdate()
 bool EditHistory::undo()
 {
     endGesture();
-    return history.undo();
+    const bool undone = history.undo();
+    host.endAll();
+    return undone;
 }
 
 bool EditHistory::redo()
 {
     endGesture();
-    return history.redo();
+    const bool redone = history.redo();
+    host.endAll();
+    return redone;
 }

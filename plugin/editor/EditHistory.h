@@ -1,20 +1,23 @@
 #pragma once
 
+#include "editor/HostGestures.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
 
 // The window's edits, one gesture at a time, for undo and redo. A gesture is everything stored while one
 // event is handled (a click, a typed count confirmed, a menu choice), or while a mouse button is held (a
-// drag).
+// drag). Every edit, and every undo and redo, reaches the host as a gesture of its parameters.
 class EditHistory : private juce::AsyncUpdater
 {
 public:
     static constexpr int gesturesKept = 128;
 
+    explicit EditHistory(HostGestures& hostGestures) : host(hostGestures) {}
     ~EditHistory() override { cancelPendingUpdate(); }
 
-    void endGesture() { gestureOpen = false; }
+    void endGesture();
     void record(std::atomic<float>& value, float before, float after);
 
     // Each puts the raw values of one gesture back (or forward); false when there is none.
@@ -28,6 +31,7 @@ public:
 private:
     void handleAsyncUpdate() override;
 
+    HostGestures& host;
     juce::UndoManager history{1 << 20, gesturesKept};
     bool gestureOpen = false;
 };

@@ -27,7 +27,8 @@ QuorvinAudioProcessorEditor::QuorvinAudioProcessorEditor(QuorvinAudioProcessor& 
       gui(
           state, [this](std::string command) { processor.loadOrSaveState(command); },
           [this] { return processor.getFollowsHost(); },
-          [this](bool shouldFollowHost) { processor.setFollowsHost(shouldFollowHost); })
+          [this](bool shouldFollowHost) { processor.setFollowsHost(shouldFollowHost); }),
+      hostGestures(state, p.getParameterIds())
 {
     processor.setPresetChooser(&presetDialogs);
     setSize(1000, 500);
@@ -131,8 +132,8 @@ void QuorvinAudioProcessorEditor::timerCallback()
     if (++ticks % ticksBetweenRefreshes != 0)
         return;
 
-    // The window's controls store raw values without telling the host; so that a DAW still knows its project
-    // has changed, the edits made here mark it changed. A restore or a preset is no edit: the host knows.
+    // The window's edits reach the host as parameter changes, which not every host counts as a change of its
+    // project; the edits made here mark it changed as well. A restore or a preset is no edit: the host knows.
     if (ticks >= ticksBetweenReports && editsToReport)
     {
         editsToReport = false;

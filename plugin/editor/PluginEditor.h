@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/EditHistory.h"
+#include "editor/HostGestures.h"
 #include "editor/PresetDialogs.h"
 #include "editor/guiBounds.h"
 #include "modules/WindowEdits.h"
@@ -39,7 +40,8 @@ private:
     QuorvinAudioProcessor& processor;
     PresetDialogs presetDialogs;
     guiBounds gui;
-    EditHistory history;
+    HostGestures hostGestures;
+    EditHistory history{hostGestures};
     std::atomic<float>* loadSaveState;
     bool editsToReport = false;
     int ticks = 0;

@@ -11,7 +11,7 @@ constexpr double jumpToleranceSeconds = 0.001;
 bool onTickGrid(double ppq)
 {
     const double ticks = ppq / TransportReader::tick;
-    return std::abs(ticks - std::round(ticks)) < 1.0e-6;
+    return std::abs(ticks - std::round(ticks)) < 0.01;
 }
 } // namespace
 

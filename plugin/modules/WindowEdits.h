@@ -13,8 +13,8 @@ public:
     virtual void editMade(std::atomic<float>& value, float before, float after) = 0;
 };
 
-// The one way the window changes a stored value: the raw value takes it at once (the host is not told, as
-// for every control), and the nearest enclosing recorder hears of the edit.
+// The one way the window changes a stored value: the raw value takes it at once, and the nearest enclosing
+// recorder hears of the edit (the window's editor tells the host and keeps it for undo).
 namespace WindowEdits
 {
 void store(juce::Component& from, std::atomic<float>& value, float newValue);

@@ -1,5 +1,6 @@
 #include "BlockRunner.h"
 #include "DesktopFixture.h"
+#include "HostView.h"
 #include "ProjectChanges.h"
 #include "TemporaryHome.h"
 #include "WindowPage.h"
@@ -501,6 +502,28 @@ TEST_F(EditorWindow, UndoAndRedoStepThroughTheGestures)
          }},
     };
 
+    // The host hears every edit, undo and redo as parameter changes inside gestures, and its view of every
+    // parameter matches the stored values.
+    HostView host(processor);
+    const auto expectHostInLine = [&](const std::string& after)
+    {
+        int stale = 0;
+        for (auto* parameter : processor.getParameters())
+        {
+            auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter);
+            if (ranged == nullptr || ranged->paramID == juce::String(Ids::loadSaveState) ||
+                ranged->paramID == juce::String(Ids::resetLoop))
+                continue;
+            const auto shown = ranged->convertTo0to1(raw(ranged->paramID.toStdString()).load());
+            const auto told = host.told.count(parameter->getParameterIndex()) != 0
+                                  ? host.told[parameter->getParameterIndex()]
+                                  : parameter->getDefaultValue();
+            stale += std::abs(told - shown) > 1.0e-6f || std::abs(parameter->getValue() - shown) > 1.0e-6f;
+        }
+        EXPECT_EQ(stale, 0) << "parameters the host sees wrong after " << after;
+        EXPECT_TRUE(host.open.empty()) << after;
+    };
+
     std::vector<std::vector<float>> states{values()};
     for (const auto& [name, gesture] : gestures)
     {
@@ -508,13 +531,18 @@ TEST_F(EditorWindow, UndoAndRedoStepThroughTheGestures)
         waitForTheWindow(40);
         states.push_back(values());
         EXPECT_NE(states.back(), states[states.size() - 2]) << name << " changed something";
+        expectHostInLine(name);
     }
 
     for (auto i = states.size() - 1; i > 0; --i)
     {
         ASSERT_TRUE(editor->undo()) << gestures[i - 1].first;
         EXPECT_EQ(values(), states[i - 1]) << "undoing " << gestures[i - 1].first;
+        expectHostInLine(std::string("undoing ") + gestures[i - 1].first);
     }
+    EXPECT_EQ(host.toldOutsideAGesture, 0);
+    EXPECT_EQ(host.gesturesOpenedTwice, 0);
+    EXPECT_EQ(host.gesturesEndedUnopened, 0);
     EXPECT_FALSE(editor->undo()) << "nothing older";
 
     // Redone through the keys: Ctrl+Shift+Z and Ctrl+Y, then undone once with Ctrl+Z.
@@ -529,6 +557,7 @@ TEST_F(EditorWindow, UndoAndRedoStepThroughTheGestures)
     }
     pressKey(juce::KeyPress('z', juce::ModifierKeys::commandModifier, 0));
     EXPECT_EQ(values(), states[states.size() - 2]);
+    expectHostInLine("redoing and undoing through the keys");
     waitForTheWindow(150);
     EXPECT_EQ(page().noteName(), juce::MidiMessage::getMidiNoteName(
                                      static_cast<int>(raw(Ids::midiNoteNumber).load()), true, true, 3))

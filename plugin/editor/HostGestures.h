@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <list>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// Tells the host of the window's edits as changes of its parameters, in gestures it can record: the first
+// change of a parameter opens its gesture, and the window's gesture (a click, a typed value, a drag) ends
+// them all. The stored value keeps exactly what the window gave; the host hears it in its normalised form.
+class HostGestures
+{
+public:
+    HostGestures(juce::AudioProcessorValueTreeState& state, const std::list<std::string>& parameterIds);
+    ~HostGestures() { endAll(); }
+
+    void change(std::atomic<float>& value, float newValue);
+    void endAll();
+
+private:
+    std::unordered_map<const std::atomic<float>*, juce::RangedAudioParameter*> parameters;
+    std::vector<juce::RangedAudioParameter*> open;
+};
