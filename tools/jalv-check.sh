@@ -2,48 +2,82 @@
 # Plays the LV2 bundle in jalv, a real LV2 host from Debian, on JACK's dummy backend (48 kHz, 512-frame
 # periods, no sound card), with jack_transport as the timebase at 120 BPM, and checks what jalv's MIDI output
 # carried: the default pattern's quarter notes, each 24000 frames after the one before, on the second channel,
-# every note ended after the stop. Prints what jalv shows: its load time and the parameters it lists (jalv's
-# console sets only control ports, so it cannot automate them).
+# every note ended after the stop. Everything is measured in JACK's frames and every wait is for something
+# to happen (ports up, a connection made, notes played), each with a generous limit, so a busy machine takes
+# longer but sees the same; a limit that runs out stops the check with what was seen. Prints what jalv shows:
+# its load time and the parameters it lists (jalv's console sets only control ports, so it cannot automate
+# them).
 #   bash tools/jalv-check.sh [folder holding Quorvin.lv2]
 set -euo pipefail
 bundle_folder="$(cd "${1:-build/plugin/Quorvin_artefacts/Release/LV2}" && pwd)"
 uri="https://brackenhollow.invalid/plugins/quorvin"
+note_ons_wanted=7
 
 work="$(mktemp -d)"
-export JACK_DEFAULT_SERVER="quorvin-check-$$" LV2_PATH="$bundle_folder"
+export JACK_DEFAULT_SERVER="quorvin-check-$$" LV2_PATH="$bundle_folder" HOME="$work/home"
+mkdir -p "$HOME"
 pids=()
 cleanup() {
+    exec 3>&- 4>&- 2>/dev/null || true
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     wait 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
 
+fail() {
+    echo "jalv check: $1"
+    for log in jackd jalv transport midi; do
+        [ -s "$work/$log.log" ] && { echo "--- $log.log (last lines)"; tail -n 15 "$work/$log.log"; }
+    done
+    exit 1
+}
+
+# Polls `condition` (a shell command) every tenth of a second for at most `limit` seconds.
+wait_for() {
+    local limit=$1 what=$2 condition=$3
+    local deadline=$((SECONDS + limit))
+    until eval "$condition" > /dev/null 2>&1; do
+        [ $SECONDS -lt $deadline ] || fail "no $what within $limit s"
+        sleep 0.1
+    done
+}
+
+note_ons() { awk '$2 ~ /^9/ && $4 != "00"' "$work/midi.log" 2>/dev/null | wc -l; }
+note_offs() { awk '$2 ~ /^8/ || ($2 ~ /^9/ && $4 == "00")' "$work/midi.log" 2>/dev/null | wc -l; }
+
 jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 > "$work/jackd.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 50); do jack_lsp > /dev/null 2>&1 && break; sleep 0.1; done
+wait_for 30 "JACK server" "jack_lsp"
 
-# jalv reads its commands from a pipe kept open for the whole run.
-mkfifo "$work/commands"
+# jalv and jack_transport read their commands from pipes kept open for the whole run.
+mkfifo "$work/jalv-commands" "$work/transport-commands"
 start=$(date +%s%N)
-jalv -x -n quorvin "$uri" < "$work/commands" > "$work/jalv.log" 2>&1 &
+jalv -x -n quorvin "$uri" < "$work/jalv-commands" > "$work/jalv.log" 2>&1 &
 jalv_pid=$!
 pids+=($jalv_pid)
-exec 3> "$work/commands"
-for _ in $(seq 300); do jack_lsp 2>/dev/null | grep -q '^quorvin:out$' && break; sleep 0.05; done
-jack_lsp 2>/dev/null | grep -q '^quorvin:out$' || { cat "$work/jalv.log"; echo "jalv did not load $uri"; exit 1; }
+exec 3> "$work/jalv-commands"
+wait_for 120 "quorvin:out port from jalv" "jack_lsp | grep -qx quorvin:out"
 echo "jalv loaded Quorvin in $(( ($(date +%s%N) - start) / 1000000 )) ms"
-
 echo controls >&3
 
 jack_midi_dump -a > "$work/midi.log" 2>&1 3>&- &
 pids+=($!)
-for _ in $(seq 50); do jack_connect quorvin:out midi-monitor:input 2>/dev/null && break; sleep 0.1; done
+wait_for 20 "MIDI monitor port" "jack_lsp | grep -qx midi-monitor:input"
+jack_connect quorvin:out midi-monitor:input
+wait_for 20 "connection to the MIDI monitor" "jack_lsp -c quorvin:out | grep -q midi-monitor:input"
 
-{ echo master; echo "tempo 120"; echo "locate 0"; echo play; sleep 3.2; echo stop; sleep 0.5; echo quit; } |
-    jack_transport > /dev/null 2>&1
-sleep 0.3
-exec 3>&-  # jalv quits at the end of its input
+jack_transport < "$work/transport-commands" > "$work/transport.log" 2>&1 3>&- &
+pids+=($!)
+exec 4> "$work/transport-commands"
+printf 'master\ntempo 120\nlocate 0\nplay\n' >&4
+
+# Plays until the notes are there, then stops and waits until every note has ended.
+wait_for 90 "$note_ons_wanted note-ons" "[ \$(note_ons) -ge $note_ons_wanted ]"
+printf 'stop\n' >&4
+wait_for 30 "note-offs for every note after the stop" "[ \$(note_offs) -ge \$(note_ons) ]"
+printf 'quit\n' >&4
+exec 3>&- # jalv quits at the end of its input
 wait "$jalv_pid" || true
 echo "jalv lists $(grep -o 'quorvin_[A-Za-z0-9]* = ' "$work/jalv.log" | sort -u | wc -l) parameters"
 
@@ -52,10 +86,9 @@ awk '
     $2 ~ /^9/ && $4 != "00" { ons[n++] = $1 + 0; if ($2 != "91") bad = bad " channel " $2; sounding[$3]++ }
     $2 ~ /^8/ || ($2 ~ /^9/ && $4 == "00") { sounding[$3]-- }
     END {
-        if (n < 6) { print "only " n " note-ons in 3 seconds"; exit 1 }
         for (i = 1; i < n; i++)
             if (ons[i] - ons[i - 1] != 24000) { print "note-on " i " " ons[i] - ons[i - 1] " frames after the one before"; exit 1 }
         for (note in sounding) if (sounding[note] != 0) { print "note " note " left sounding"; exit 1 }
         if (bad != "") { print "note-ons off the second channel:" bad; exit 1 }
         print n " note-ons in jalv, each 24000 frames after the one before, each ended after the stop"
-    }' "$work/midi.log"
+    }' "$work/midi.log" || fail "the notes are off"
