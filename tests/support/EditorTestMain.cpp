@@ -1,12 +1,14 @@
-#include <juce_events/juce_events.h>
+#include "HangWatchdog.h"
 
 #include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
 
 void internWindowManagerAtoms();
 
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    HangWatchdog::install();
     internWindowManagerAtoms();
     juce::ScopedJuceInitialiser_GUI juce;
     return RUN_ALL_TESTS();
