@@ -6,7 +6,14 @@
 
 #include <chrono>
 #include <ctime>
+#include <functional>
 #include <thread>
+
+namespace juce
+{
+// JUCE's Linux message loop: dispatches one message, waiting for it unless told to return.
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace
 {
@@ -28,10 +35,40 @@ void BM_OpenEditor(benchmark::State& state)
     }
 }
 
-// The open window on a display while the densest pattern plays (or the transport stands still) in real time
-// on an audio thread of its own: the share of one core that the message thread spends following the
-// playhead and the stored values.
-void BM_EditorWhilePlaying(benchmark::State& state)
+// The share of one core that the message thread spends running the message loop for `milliseconds`, while
+// `audioBlock` runs every 10.7 ms on a thread of its own.
+double messageThreadShare(int milliseconds, const std::function<void()>& audioBlock)
+{
+    std::atomic<bool> playing{true};
+    std::thread audio{[&]
+                      {
+                          auto next = std::chrono::steady_clock::now();
+                          while (playing.load())
+                          {
+                              audioBlock();
+                              next += std::chrono::microseconds(10667);
+                              std::this_thread::sleep_until(next);
+                          }
+                      }};
+
+    // JUCE's runDispatchLoopUntil polls every millisecond; this loop sleeps until a message comes.
+    bool finished = false;
+    juce::Timer::callAfterDelay(milliseconds, [&finished] { finished = true; });
+    const double cpuBefore = threadCpuSeconds();
+    const auto wallBefore = std::chrono::steady_clock::now();
+    while (!finished)
+        juce::dispatchNextMessageOnSystemQueue(false);
+    const double cpu = threadCpuSeconds() - cpuBefore;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+
+    playing.store(false);
+    audio.join();
+    return 100.0 * cpu / wall;
+}
+
+// Instances of the densest pattern playing (or standing still) in real time on an audio thread, each with its
+// window open on a display or not: the share of one core that the message thread spends on each instance.
+void BM_MessageThreadPerInstance(benchmark::State& state)
 {
     if (!juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
     {
@@ -39,54 +76,50 @@ void BM_EditorWhilePlaying(benchmark::State& state)
         return;
     }
 
-    ProcessorHarness host(48000.0, 512);
-    host.makeDensestPattern();
-    host.playHead.playing = state.range(1) != 0;
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
-    if (state.range(2) != 0)
+    const auto milliseconds = 3000;
+    const auto instances = static_cast<std::size_t>(state.range(0));
+    std::vector<std::unique_ptr<ProcessorHarness>> hosts;
+    std::vector<std::unique_ptr<juce::AudioProcessorEditor>> editors;
+    for (std::size_t i = 0; i < instances; ++i)
     {
-        editor.reset(host.processor.createEditor());
-        editor->addToDesktop(0);
-        editor->setVisible(true);
+        hosts.push_back(std::make_unique<ProcessorHarness>(48000.0, 512));
+        hosts.back()->makeDensestPattern();
+        hosts.back()->playHead.playing = state.range(1) != 0;
+        if (state.range(2) != 0)
+        {
+            editors.emplace_back(hosts.back()->processor.createEditor());
+            editors.back()->addToDesktop(0);
+            editors.back()->setVisible(true);
+        }
     }
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(300);
+    // The parameter store's timer slows down to twice a second over the first seconds without changes.
+    messageThreadShare(8000, [] {});
 
     for (auto _ : state)
     {
-        std::atomic<bool> playing{true};
-        std::thread audio{[&]
-                          {
-                              auto next = std::chrono::steady_clock::now();
-                              while (playing.load())
-                              {
-                                  host.render(512);
-                                  next += std::chrono::microseconds(10667);
-                                  std::this_thread::sleep_until(next);
-                              }
-                          }};
-
-        const double cpuBefore = threadCpuSeconds();
-        const auto wallBefore = std::chrono::steady_clock::now();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(static_cast<int>(state.range(0)));
-        const double cpu = threadCpuSeconds() - cpuBefore;
-        const double wall =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
-
-        playing.store(false);
-        audio.join();
-        state.counters["messageThreadCpuPercent"] = 100.0 * cpu / wall;
+        const double share = messageThreadShare(milliseconds,
+                                                [&]
+                                                {
+                                                    for (auto& host : hosts)
+                                                        host->render(512);
+                                                });
+        state.counters["perInstanceCpuPercent"] = share / static_cast<double>(instances);
     }
 
-    if (editor != nullptr)
+    for (auto& editor : editors)
         editor->removeFromDesktop();
 }
 
 BENCHMARK(BM_OpenEditor)->Unit(benchmark::kMillisecond);
-// Arguments: milliseconds, playing, window open (without it, what the processor alone costs).
-BENCHMARK(BM_EditorWhilePlaying)
-    ->Args({3000, 1, 1})
-    ->Args({3000, 0, 1})
-    ->Args({3000, 1, 0})
+// Arguments: instances, playing, windows open.
+BENCHMARK(BM_MessageThreadPerInstance)
+    ->Args({1, 1, 0})
+    ->Args({1, 0, 0})
+    ->Args({16, 1, 0})
+    ->Args({16, 0, 0})
+    ->Args({1, 1, 1})
+    ->Args({1, 0, 1})
+    ->Args({16, 1, 1})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 } // namespace
