@@ -19,7 +19,7 @@ if ! $plugin_only; then
         libgtest-dev libbenchmark-dev libgmp-dev
         xvfb xauth
         clang libclang-rt-dev fonts-dejavu-core
-        jalv jackd2
+        jalv jackd2 lv2-dev lilv-utils sordi
     )
 fi
 

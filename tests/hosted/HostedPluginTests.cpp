@@ -1,6 +1,7 @@
 #include "PatternSpread.h"
 #include "PluginHost.h"
 #include "TemporaryHome.h"
+#include "TurtleTriples.h"
 #include "engine/ParameterFamilies.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 
 #include <array>
 #include <cmath>
+#include <iostream>
 #include <map>
 #include <set>
 
@@ -17,6 +19,14 @@ namespace
 const juce::File vst3Bundle{QUORVIN_VST3_PATH};
 const juce::File lv2Bundle{QUORVIN_LV2_PATH};
 const juce::File bothBundles[] = {vst3Bundle, lv2Bundle};
+const juce::String lv2Uri{"https://brackenhollow.invalid/plugins/quorvin"};
+
+// The LV2 bundle's description of the plug-in (dsp.ttl), read once.
+const TurtleTriples& lv2Description()
+{
+    static const TurtleTriples description{lv2Bundle.getChildFile("dsp.ttl")};
+    return description;
+}
 
 std::unique_ptr<PluginHost> loadQuorvin(const juce::File& bundle = vst3Bundle, double sampleRate = 48000.0,
                                         int maximumBlock = 2048)
@@ -27,6 +37,17 @@ std::unique_ptr<PluginHost> loadQuorvin(const juce::File& bundle = vst3Bundle, d
     juce::String error;
     auto host = PluginHost::load(bundle, sampleRate, maximumBlock, error);
     EXPECT_NE(host, nullptr) << error;
+
+    // Whatever is installed in ~/.lv2 or ~/.vst3, every copy of the plug-in in the process is one built here.
+    if (host != nullptr)
+        for (const auto& binary : host->report().binaries)
+        {
+            const juce::File file{binary};
+            EXPECT_TRUE(file.isAChildOf(vst3Bundle) || file.isAChildOf(lv2Bundle)) << "loaded " << binary;
+            static std::set<juce::String> told;
+            if (told.insert(binary).second)
+                std::cout << "[ loaded   ] " << binary << std::endl;
+        }
     return host;
 }
 
@@ -529,5 +550,99 @@ TEST(HostedPlugin, Lv2FollowsAHostThatAnnouncesOnlyTransportChanges)
             ASSERT_EQ(played[1][i].message.getDescription(), played[0][i].message.getDescription()) << i;
         }
         EXPECT_TRUE(played[1].back().message.isNoteOff());
+    }
+}
+
+// What an LV2 host reads of the plug-in itself: a MIDI plug-in (the class lilv finds, as JUCE's hosting
+// reports it), its maker's mailbox as a mailto: URI rather than a file in the bundle, and its version.
+TEST(HostedPlugin, Lv2DescribesAMidiPluginWithItsMakerAndVersion)
+{
+    auto host = loadQuorvin(lv2Bundle);
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->report().category, "MIDI Plugin");
+
+    const auto& description = lv2Description();
+    ASSERT_FALSE(description.isEmpty());
+    const auto maintainer = description.object(lv2Uri, "http://usefulinc.com/ns/doap#maintainer");
+    EXPECT_EQ(description.object(maintainer, "http://xmlns.com/foaf/0.1/mbox"),
+              "mailto:support@brackenhollow.invalid");
+
+    const auto release = description.object(lv2Uri, "http://usefulinc.com/ns/doap#release");
+    EXPECT_EQ(description.object(release, "http://usefulinc.com/ns/doap#revision"), "1.0.0");
+    EXPECT_EQ(description.object(lv2Uri, "http://lv2plug.in/ns/lv2core#minorVersion"), "0");
+    EXPECT_EQ(description.object(lv2Uri, "http://lv2plug.in/ns/lv2core#microVersion"), "0");
+}
+
+// A stepped parameter's scale points are values in the parameter's own units, like its range: every point of
+// every parameter lies in the range and is the value its label names, and a point chosen through an LV2 host
+// gives the plug-in that value.
+TEST(HostedPlugin, Lv2ScalePointsAreValuesInTheParametersOwnUnits)
+{
+    const auto& description = lv2Description();
+    ASSERT_FALSE(description.isEmpty());
+
+    struct Point
+    {
+        juce::String label;
+        float value;
+    };
+    const auto pointsOf = [&description](const std::string& id)
+    {
+        std::vector<Point> points;
+        for (const auto& point :
+             description.objects(lv2Uri + ":" + id, "http://lv2plug.in/ns/lv2core#scalePoint"))
+            points.push_back({description.object(point, "http://www.w3.org/2000/01/rdf-schema#label"),
+                              description.object(point, "http://www.w3.org/1999/02/22-rdf-syntax-ns#value")
+                                  .getFloatValue()});
+        return points;
+    };
+
+    int strayPoints = 0;
+    ParameterFamilies::forEachParameter(
+        [&](const ParameterFamily& family, const std::string& id, int)
+        {
+            for (const auto& point : pointsOf(id))
+                if ((point.value < family.minimum || point.value > family.maximum ||
+                     point.label.getFloatValue() != point.value) &&
+                    ++strayPoints <= 5)
+                    ADD_FAILURE() << id << ": the point " << point.label << " has the value " << point.value
+                                  << ", in " << family.minimum << " to " << family.maximum;
+        });
+    EXPECT_EQ(strayPoints, 0);
+
+    auto host = loadQuorvin(lv2Bundle);
+    ASSERT_NE(host, nullptr);
+    auto parameters = parametersById(*host);
+    host->transport().playing = false;
+
+    struct Case
+    {
+        std::string id;
+        const ParameterFamily& family;
+    };
+    const Case cases[] = {
+        {ParameterIds::beat(ParameterIds::semitone, 0, 1), ParameterFamilies::semitone},
+        {ParameterIds::beat(ParameterIds::octave, 5, 9), ParameterFamilies::octave},
+        {ParameterIds::numberOfModules, ParameterFamilies::numberOfModules},
+    };
+    for (const auto& c : cases)
+    {
+        const auto points = pointsOf(c.id);
+        ASSERT_EQ(points.size(), static_cast<std::size_t>(c.family.maximum - c.family.minimum) + 1) << c.id;
+
+        for (const auto& point : points)
+        {
+            // The host's range is the bundle's; the value reaches the plug-in with the next block.
+            parameters[c.id]->setValue((point.value - c.family.minimum) /
+                                       (c.family.maximum - c.family.minimum));
+            host->processBlock(512);
+
+            const auto state = host->quorvinState();
+            ASSERT_NE(state, nullptr);
+            const auto* saved = state->getChildByAttribute("id", c.id);
+            ASSERT_NE(saved, nullptr) << c.id;
+            EXPECT_EQ(saved->getDoubleAttribute("value"), point.value)
+                << c.id << " at the point " << point.label;
+        }
     }
 }

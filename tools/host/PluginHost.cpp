@@ -66,6 +66,23 @@ PluginHost::~PluginHost()
     instance->releaseResources();
 }
 
+namespace
+{
+// The files mapped into this process from inside a plug-in bundle (a folder named *.vst3 or *.lv2): a host
+// may find a copy other than the one it was pointed at (LV2 hosts always read ~/.lv2), and this tells.
+juce::StringArray mappedBundleBinaries()
+{
+    juce::StringArray binaries;
+    for (const auto& line : juce::StringArray::fromLines(juce::File("/proc/self/maps").loadFileAsString()))
+    {
+        const auto path = line.fromFirstOccurrenceOf("/", true, false);
+        if (path.contains(".vst3/") || path.contains(".lv2/"))
+            binaries.addIfNotAlreadyThere(path);
+    }
+    return binaries;
+}
+} // namespace
+
 PluginReport PluginHost::report() const
 {
     const auto description = instance->getPluginDescription();
@@ -79,7 +96,8 @@ PluginReport PluginHost::report() const
             instance->getBusCount(true),
             instance->getBusCount(false),
             instance->getParameters().size(),
-            const_cast<juce::AudioPluginInstance&>(*instance).getNumPrograms()};
+            const_cast<juce::AudioPluginInstance&>(*instance).getNumPrograms(),
+            mappedBundleBinaries()};
 }
 
 namespace
@@ -155,6 +173,19 @@ bool PluginHost::editQuorvinState(const std::function<void(juce::XmlElement&)>& 
 
     instance->setStateInformation(blob.getData(), static_cast<int>(blob.getSize()));
     return true;
+}
+
+std::unique_ptr<juce::XmlElement> PluginHost::quorvinState()
+{
+    juce::MemoryBlock blob;
+    instance->getStateInformation(blob);
+
+    std::unique_ptr<juce::XmlElement> state;
+    const auto keep = [&state](juce::XmlElement& xml) { state = std::make_unique<juce::XmlElement>(xml); };
+    const auto isLv2 = instance->getPluginDescription().pluginFormatName == "LV2";
+    if (!(isLv2 ? editLv2State(blob, keep) : editVst3State(blob, keep)))
+        return nullptr;
+    return state;
 }
 
 bool PluginHost::setQuorvinFollowsHost(bool followsHost)

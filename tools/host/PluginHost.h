@@ -22,6 +22,7 @@ struct PluginReport
     int outputBuses = 0;
     int parameters = 0;
     int programs = 0;
+    juce::StringArray binaries; // the plug-in's binaries mapped into the process: the copies loaded
 };
 
 // Loads a VST3 or LV2 bundle through JUCE's own hosting and plays it against a simulated transport.
@@ -42,6 +43,11 @@ public:
     // Plays a pattern from a preset file: the plug-in's state takes the file's pattern, the way a project
     // reload would. False if the file or the plug-in's state is not Quorvin's.
     bool loadQuorvinPattern(const juce::File& presetFile);
+
+    // Quorvin's own state as the plug-in saves it for the host, its parameters in their own units; nullptr if
+    // the state is not one of Quorvin's.
+    std::unique_ptr<juce::XmlElement> quorvinState();
+
     juce::AudioPluginInstance& plugin() { return *instance; }
     SimulatedTransport& transport() { return runner.transport; }
 

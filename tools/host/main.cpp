@@ -90,6 +90,7 @@ void printReport(const PluginReport& report, double loadMilliseconds)
               << (report.producesMidi ? "out" : "no out") << "\n"
               << "buses:       " << report.inputBuses << " in, " << report.outputBuses << " out\n"
               << "parameters:  " << report.parameters << " (with the plug-in wrapper's own)\n"
+              << "binary:      " << report.binaries.joinIntoString(", ") << "\n"
               << "programs:    " << report.programs
               << " (as JUCE's hosting counts them: its VST3 hosting counts no program list of one program)\n";
 }

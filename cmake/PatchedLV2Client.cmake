@@ -1,0 +1,183 @@
+include(${CMAKE_CURRENT_LIST_DIR}/PatchedJuceClient.cmake)
+
+# JUCE 7.0.5's LV2 client describes the plug-in in Turtle that the LV2 schema refuses (port properties on
+# parameters, a maintainer and a release on something that is no project, a UI feature given as extension data
+# and extension data as a feature, an undefined program property), with scale points in 0-1 fractions beside
+# ranges in the parameter's own units, the maker's e-mail address as a file in the bundle and no word that the
+# plug-in is a MIDI effect. It also reads the host's position only from time:beat, which Ardour and jalv do not
+# send. The client is compiled from a copy of Debian's source with these changes.
+function(quorvin_patch_lv2_client)
+    # Ardour and jalv give the position in bars and beats into the bar; the bar's start comes from the bar's
+    # number wherever the metre is known.
+    set(bar_beat_atom_expected [=[
+        const LV2_Atom* atomBeat           = nullptr;
+]=])
+    set(bar_beat_atom_replacement [=[
+        const LV2_Atom* atomBeat           = nullptr;
+        const LV2_Atom* atomBarBeat        = nullptr;
+]=])
+    set(bar_beat_key_expected [=[
+                                        { mLV2_TIME__beat,              &atomBeat },
+]=])
+    set(bar_beat_key_replacement [=[
+                                        { mLV2_TIME__beat,              &atomBeat },
+                                        { mLV2_TIME__barBeat,           &atomBarBeat },
+]=])
+    set(bar_beat_urid_expected [=[
+    X (LV2_TIME__beat)
+]=])
+    set(bar_beat_urid_replacement [=[
+    X (LV2_TIME__beat)
+    X (LV2_TIME__barBeat)
+]=])
+    set(position_from_bars_expected [=[
+        info->setBarCount (parser.parseNumericAtom<int64_t> (atomBar));
+]=])
+    set(position_from_bars_replacement [=[
+        info->setBarCount (parser.parseNumericAtom<int64_t> (atomBar));
+
+        // Quorvin: a host may count only bars and beats into the bar (Ardour and jalv send no time:beat).
+        const auto bar = parser.parseNumericAtom<int64_t> (atomBar);
+        const auto barBeat = parser.parseNumericAtom<double> (atomBarBeat);
+        const auto hasBeat = info->getPpqPosition().hasValue();
+
+        if (bar.hasValue() && numerator.hasValue() && denominator.hasValue() && *denominator > 0
+            && (hasBeat || barBeat.hasValue()))
+        {
+            const auto quartersPerBeat = 4.0 / (double) *denominator;
+            const auto barStart = (double) *bar * (double) *numerator * quartersPerBeat;
+            info->setPpqPositionOfLastBarStart (barStart);
+
+            if (! hasBeat)
+                info->setPpqPosition (barStart + *barBeat * quartersPerBeat);
+        }
+]=])
+
+    # A scale point's value is in the parameter's own units, like its range and default, so every point lies
+    # in the range and choosing it gives the value its label names.
+    set(scale_point_units_expected [=[
+                    const auto value = (float) i / (float) maxIndex;
+                    const auto text = param.getText (value, 1024);
+
+                    os << (i != 0 ? ", " : "") << "[\n"
+                          "\t\trdfs:label \"" << text << "\" ;\n"
+                          "\t\trdf:value " << value << " ;\n"
+]=])
+    set(scale_point_units_replacement [=[
+                    const auto value = (float) i / (float) maxIndex;
+                    const auto text = param.getText (value, 1024);
+
+                    // Quorvin: in the parameter's own units, like its range and default.
+                    const auto* ranged = dynamic_cast<const RangedAudioParameter*> (&param);
+                    const auto pointValue = ranged != nullptr ? ranged->convertFrom0to1 (value) : value;
+
+                    os << (i != 0 ? ", " : "") << "[\n"
+                          "\t\trdfs:label \"" << text << "\" ;\n"
+                          "\t\trdf:value " << pointValue << " ;\n"
+]=])
+
+    # Port properties belong to ports; a parameter keeps its scale points.
+    set(parameter_port_properties_expected [=[
+                os << "\t ;\n"
+                      "\tlv2:portProperty lv2:enumeration " << (param.isBoolean() ? ", lv2:toggled " : "") << ";\n"
+                      "\tlv2:scalePoint ";
+]=])
+    set(parameter_port_properties_replacement [=[
+                // Quorvin: port properties belong to ports, and a parameter is none.
+                os << "\t ;\n"
+                      "\tlv2:scalePoint ";
+]=])
+
+    # A MIDI effect is a MIDI plug-in; the plug-in is also the project that has a maintainer and a release.
+    set(plugin_class_expected [=[
+        os << "\ta "
+             #if JucePlugin_IsSynth
+              "lv2:InstrumentPlugin"
+             #else
+              "lv2:Plugin"
+             #endif
+              " ;\n"
+]=])
+    set(plugin_class_replacement [=[
+        // Quorvin: a MIDI effect is a MIDI plug-in, and the plug-in is the project its maintainer and release
+        // belong to.
+        os << "\ta "
+             #if JucePlugin_IsSynth
+              "lv2:InstrumentPlugin"
+             #elif JucePlugin_IsMidiEffect
+              "lv2:MIDIPlugin"
+             #else
+              "lv2:Plugin"
+             #endif
+              " , doap:Project ;\n"
+]=])
+
+    # An e-mail address in angle brackets alone is read as a file in the bundle.
+    set(maintainer_mailto_expected [=[
+              "\t\tfoaf:mbox <" JucePlugin_ManufacturerEmail "> ;\n"
+]=])
+    set(maintainer_mailto_replacement [=[
+              // Quorvin: a mailbox is a mailto: URI, not a file in the bundle.
+              "\t\tfoaf:mbox <mailto:" JucePlugin_ManufacturerEmail "> ;\n"
+]=])
+
+    # The program presets set a property of the plug-in's own, which the manifest defines.
+    set(manifest_rdf_prefix_expected [=[
+        os << "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
+              "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n"
+              "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n"
+]=])
+    set(manifest_rdf_prefix_replacement [=[
+        os << "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
+              "@prefix rdf:   <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
+              "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n"
+              "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n"
+]=])
+    set(program_property_expected [=[
+        for (auto i = 0, end = proc.getNumPrograms(); i < end; ++i)
+]=])
+    set(program_property_replacement [=[
+        // Quorvin: the property that a program preset sets, defined.
+        if (proc.getNumPrograms() > 0)
+        {
+            os << "<" << JucePluginLV2UriProgram << ">\n"
+                  "\ta rdf:Property ;\n"
+                  "\trdfs:label \"program\" ;\n"
+                  "\trdfs:comment \"The index of the plug-in's program that a preset selects.\" ;\n"
+                  "\trdfs:range xsd:int .\n"
+                  "\n";
+        }
+
+        for (auto i = 0, end = proc.getNumPrograms(); i < end; ++i)
+]=])
+
+    # The UI's options interface is extension data it gives, not a feature it takes; noUserResize is a feature
+    # with no extension data behind it.
+    set(ui_extension_data_expected [=[
+              "\t\topts:interface ,\n"
+              "\t\tui:noUserResize ,\n" // resize and noUserResize are always present in the extension data array
+              "\t\tui:resize ;\n"
+]=])
+    set(ui_extension_data_replacement [=[
+              "\t\topts:interface ,\n"
+              // Quorvin: noUserResize is a feature, with no extension data behind it.
+              "\t\tui:resize ;\n"
+]=])
+    set(ui_optional_features_expected [=[
+              "\t\t" << resizeFeatureString << " ,\n"
+              "\t\topts:interface ,\n"
+              "\t\topts:options ;\n\n"
+]=])
+    set(ui_optional_features_replacement [=[
+              "\t\t" << resizeFeatureString << " ,\n"
+              // Quorvin: the options interface is extension data, not a feature.
+              "\t\topts:options ;\n\n"
+]=])
+
+    quorvin_patch_juce_client(LV2 LV2/juce_LV2_Client.cpp "${CMAKE_CURRENT_FUNCTION_LIST_FILE}"
+        bar_beat_atom bar_beat_key bar_beat_urid position_from_bars
+        scale_point_units parameter_port_properties
+        plugin_class maintainer_mailto
+        manifest_rdf_prefix program_property
+        ui_extension_data ui_optional_features)
+endfunction()
