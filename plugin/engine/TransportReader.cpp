@@ -74,6 +74,12 @@ bool TransportReader::read(const Report* report, int numSamples,
 
 MidiController::Continuity TransportReader::continuityOf(const Report& report, double countedPpq) const
 {
+    // A musical position that follows on is trusted over the sample count: JUCE's VST3 client reports a
+    // pre-roll's negative sample positions as zero.
+    if (report.ppqPosition &&
+        std::abs(*report.ppqPosition - countedPpq) / quartersPerSample() <= jumpToleranceSeconds * sampleRate)
+        return Continuity::continues;
+
     if (report.timeInSamples && timeInSamples)
     {
         const auto expected = *timeInSamples + lastBlockSamples;
@@ -88,13 +94,7 @@ MidiController::Continuity TransportReader::continuityOf(const Report& report, d
         return Continuity::jumped;
     }
 
-    if (report.ppqPosition)
-        return std::abs(*report.ppqPosition - countedPpq) / quartersPerSample() <=
-                       jumpToleranceSeconds * sampleRate
-                   ? Continuity::continues
-                   : Continuity::jumped;
-
-    return Continuity::unknown;
+    return report.ppqPosition ? Continuity::jumped : Continuity::unknown;
 }
 
 double TransportReader::positionOf(const Report& report, Continuity continuity, double countedPpq) const

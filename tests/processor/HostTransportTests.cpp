@@ -109,6 +109,13 @@ TEST(HostTransport, EveryNoteLandsOnItsQuarterWhateverTheHostDoes)
              ardourVst3(host);
              host.startPpq = 127205.0 / 24000.0;
          }},
+        {"a pre-roll whose negative sample positions JUCE's VST3 client reports as zero", true, 48000.0, 512,
+         240000,
+         [](SimulatedTransport& host)
+         {
+             host.startPpq = -2000.0 / 24000.0;
+             host.clampsSamplesAtZero = true;
+         }},
         {"a count-in's end: the first block played twice", true, 48000.0, 512, 240000,
          [](SimulatedTransport& host)
          {

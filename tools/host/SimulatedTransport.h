@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -30,6 +31,9 @@ public:
 
     // As Ardour does: the musical position rounded to this many quarters (0: exact).
     double ppqTick = 0.0;
+
+    // As JUCE's VST3 client passes it on: a pre-roll's negative sample position as zero.
+    bool clampsSamplesAtZero = false;
 
     // Ardour at a count-in's end: the block that starts at this sample position is played twice.
     std::optional<juce::int64> replaysBlockAt;
@@ -110,8 +114,9 @@ public:
         PositionInfo info;
         info.setBpm(tempo);
         info.setIsPlaying(playing);
-        info.setTimeInSamples(hostSample());
-        info.setTimeInSeconds(static_cast<double>(hostSample()) / sampleRate);
+        const auto samples = clampsSamplesAtZero ? std::max<juce::int64>(hostSample(), 0) : hostSample();
+        info.setTimeInSamples(samples);
+        info.setTimeInSeconds(static_cast<double>(samples) / sampleRate);
         info.setTimeSignature(TimeSignature{timeSigNumerator, timeSigDenominator});
         if (!countsQuarters)
             return info;
