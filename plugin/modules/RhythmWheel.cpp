@@ -289,16 +289,12 @@ void RhythmWheel::mouseUp(const juce::MouseEvent& event)
 
 void RhythmWheel::updateText()
 {
-    // Setting a label's text would close its open editor and drop what is being typed.
-    const auto show = [](juce::Label& label, const juce::String& text)
-    {
-        if (!label.isBeingEdited())
-            label.setText(text, juce::dontSendNotification);
-    };
-
-    show(selectionLabel, juce::String(selectionValue->load()));
-    show(beatsLabel, juce::String(beatsValue->load()));
-    show(barsLabel, formatBarString(barsValue->load()));
+    const auto selection = selectionValue->load();
+    const auto beats = beatsValue->load();
+    const auto bars = barsValue->load();
+    shownSelection.show(selectionLabel, selection, 0.0f, [selection] { return juce::String(selection); });
+    shownBeats.show(beatsLabel, beats, 0.0f, [beats] { return juce::String(beats); });
+    shownBars.show(barsLabel, bars, 0.0f, [bars] { return formatBarString(bars); });
 }
 
 void RhythmWheel::refresh()

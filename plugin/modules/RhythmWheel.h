@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modules/DotMenu.h"
+#include "modules/ShownText.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -71,6 +72,9 @@ private:
     juce::Label barsLabel;
     juce::Label beatsLabel;
     juce::Label selectionLabel;
+    ShownText shownBars;
+    ShownText shownBeats;
+    ShownText shownSelection;
     juce::Path outerRim;
     juce::Path innerBand;
     std::vector<std::pair<juce::Path, int>> segments;

@@ -41,17 +41,16 @@ StepCounter::~StepCounter() = default;
 
 void StepCounter::formatNoteAndUpdateLabel()
 {
-    // Setting the text closes an open editor and drops what was typed; every paint comes here.
-    if (noteLabel.isBeingEdited())
-        return;
-
     const auto base = baseNoteValue->load();
     const auto offset = offsetValue->load();
-    const auto note = static_cast<int>(base + offset);
-    const auto offsetText = offset < 0.0f ? juce::String(offset) : "+" + juce::String(offset);
 
-    noteLabel.setText(offsetText + " / " + juce::MidiMessage::getMidiNoteName(note, true, true, 3),
-                      juce::dontSendNotification);
+    shown.show(noteLabel, base, offset,
+               [base, offset]
+               {
+                   const auto note = static_cast<int>(base + offset);
+                   const auto offsetText = offset < 0.0f ? juce::String(offset) : "+" + juce::String(offset);
+                   return offsetText + " / " + juce::MidiMessage::getMidiNoteName(note, true, true, 3);
+               });
 }
 
 void StepCounter::attemptToMoveNote(int semitones)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modules/ShownText.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
@@ -21,6 +23,7 @@ public:
 
 private:
     juce::Label noteLabel;
+    ShownText shown;
     std::atomic<float>* offsetValue;
     std::atomic<float>* baseNoteValue;
     juce::Rectangle<float> box;

@@ -48,6 +48,11 @@ QuorvinAudioProcessor::QuorvinAudioProcessor()
     parameterState = std::make_unique<ParameterState>(parameterValues);
     sequencer = std::make_unique<Sequencer>(parameterValues);
     addNameTree();
+
+    // The store's timer copies changed parameters into its tree several times a second, walking all of them
+    // each time; every state taken brings the tree up to date anyway, so the timer is stopped and an idle
+    // instance costs the message thread nothing. (The timer is a private base of the store.)
+    ((juce::Timer&)valueTreeState).stopTimer();
 }
 
 QuorvinAudioProcessor::~QuorvinAudioProcessor() = default;
