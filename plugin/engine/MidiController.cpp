@@ -70,6 +70,7 @@ void MidiController::initialise(double newSampleRate, int)
     secondWindow = {-1.0, -1.0};
     expectingPosition = false;
     lastBlockStart = {};
+    lastBlockSamples = 0;
 }
 
 void MidiController::setFollowsHost(bool shouldFollowHost)
@@ -90,7 +91,6 @@ double MidiController::getPlayedBars() const
 
 void MidiController::calculateBufferSamples(playPositionInformation& position, double newLoopBars, int n)
 {
-
     if (position.continuity == Continuity::replayed)
         takeBackLastBlock();
     else if (position.continuity == Continuity::skipped)
@@ -118,6 +118,16 @@ void MidiController::calculateBufferSamples(playPositionInformation& position, d
         return;
     }
 
+    // Free running, a count-in's last block is not the start yet.
+    if (!followsHost && position.continuity == Continuity::countInEnds)
+    {
+        firstWindow = secondWindow = {-1.0, -1.0};
+        samplesLeft = windowsLength = 0.0;
+        return;
+    }
+
+    if (!followsHost)
+        followHostsBars(position);
     rescaleToTempo(60.0 * sampleRate / barsPerMinute);
 
     // A block takes the notes that round to its samples: from half a sample before it to half a sample
@@ -157,6 +167,26 @@ void MidiController::rescaleToTempo(double samplesPerBar)
     if (positionSamplesPerBar > 0.0 && samplesPerBar != positionSamplesPerBar && !fromTheTop)
         loopPosition = (loopPosition + halfSample) * samplesPerBar / positionSamplesPerBar - halfSample;
     positionSamplesPerBar = samplesPerBar;
+}
+
+void MidiController::followHostsBars(const playPositionInformation& position)
+{
+    // Free running, the loop moves on by as many bars as the host's position did: a tempo change inside the
+    // last block moved it by less (or more) than that block's length at its starting tempo.
+    const bool followsOn = position.continuity == Continuity::continues && !fromTheTop &&
+                           positionSamplesPerBar > 0.0 && lastBlockSamples > 0;
+
+    if (followsOn)
+    {
+        const double hostBars = (position.ppqPosition - lastBlockPpq) / 4.0;
+        const double correction = hostBars * positionSamplesPerBar - lastBlockSamples;
+
+        if (std::abs(correction) <= lastBlockSamples)
+            loopPosition += correction;
+    }
+
+    lastBlockPpq = position.ppqPosition;
+    lastBlockSamples = numSamples;
 }
 
 void MidiController::takeBackLastBlock()

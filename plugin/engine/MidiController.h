@@ -29,11 +29,13 @@ public:
     // How a block meets the one played before it, as the host's sample count tells.
     enum class Continuity
     {
-        unknown,   // the first playing block, or a host that counts no samples
-        continues, // it starts where the last one ended
-        jumped,    // a relocation, a cycle jump or a scrub
-        replayed,  // the host plays the last block again (Ardour does at a count-in's end)
-        skipped    // it starts a little after the last one ended: the host missed cycles
+        unknown,    // the first playing block, or a host that counts no samples
+        continues,  // it starts where the last one ended
+        jumped,     // a relocation, a cycle jump or a scrub
+        replayed,   // the host plays the last block again (Ardour does at a count-in's end)
+        skipped,    // it starts a little after the last one ended: the host missed cycles
+        countInEnds // the first playing block ends a count-in (Ardour marks the count-in's last block
+                    // playing)
     };
 
     struct playPositionInformation
@@ -126,6 +128,7 @@ private:
     bool hasLoop() const { return loopLength > 0.0; }
     void takeBackLastBlock();
     void rescaleToTempo(double samplesPerBar);
+    void followHostsBars(const playPositionInformation& position);
     double toLoopSamples(double bar) const { return bar * loopLength / loopBars; }
     bool findBlockPosition(double bar, double& blockPosition) const;
     int toBlockOffset(double blockPosition) const;
@@ -146,6 +149,8 @@ private:
     double loopPosition = 0.0;
     bool fromTheTop = true; // the next block starts the loop exactly at its first sample
     BlockStart lastBlockStart;
+    double lastBlockPpq = 0.0; // the host's position at the last block's start
+    int lastBlockSamples = 0;
     double positionSamplesPerBar = 0.0; // the tempo at which loopPosition was reached
     double loopBars = 0.0;
     double loopLength = 0.0;

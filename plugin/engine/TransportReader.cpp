@@ -24,7 +24,8 @@ void TransportReader::prepare(double newSampleRate)
 bool TransportReader::read(const Report* report, int numSamples,
                            MidiController::playPositionInformation& position)
 {
-    const double countedPpq = ppq + lastBlockSamples * quartersPerSample();
+    const double lastQuartersPerSample = quartersPerSample();
+    const double countedPpq = ppq + lastBlockSamples * lastQuartersPerSample;
     std::optional<std::int64_t> countedTime;
     if (timeInSamples)
         countedTime = *timeInSamples + lastBlockSamples;
@@ -43,6 +44,9 @@ bool TransportReader::read(const Report* report, int numSamples,
     else
     {
         const bool wasPlaying = announced && playing;
+        const bool movedWhileStopped = announced && !playing && report->timeInSamples && countedTime &&
+                                       lastBlockSamples > 0 && *report->timeInSamples == *countedTime;
+        countingIn = movedWhileStopped && (countingIn || !report->playing);
         announced = true;
         playing = report->playing;
 
@@ -54,11 +58,13 @@ bool TransportReader::read(const Report* report, int numSamples,
             denominator = *report->timeSigDenominator;
         }
 
-        position.continuity = wasPlaying ? continuityOf(*report, countedPpq) : Continuity::unknown;
+        position.continuity = wasPlaying   ? continuityOf(*report, countedPpq)
+                              : countingIn ? Continuity::countInEnds
+                                           : Continuity::unknown;
         if (position.continuity == Continuity::skipped)
             position.skippedSamples = static_cast<double>(*report->timeInSamples - *countedTime);
 
-        ppq = positionOf(*report, position.continuity, countedPpq);
+        ppq = positionOf(*report, position.continuity, countedPpq, lastQuartersPerSample);
         barStartPpq = report->ppqPositionOfLastBarStart.value_or(0.0);
         timeInSamples = report->timeInSamples;
     }
@@ -97,7 +103,8 @@ MidiController::Continuity TransportReader::continuityOf(const Report& report, d
     return report.ppqPosition ? Continuity::jumped : Continuity::unknown;
 }
 
-double TransportReader::positionOf(const Report& report, Continuity continuity, double countedPpq) const
+double TransportReader::positionOf(const Report& report, Continuity continuity, double countedPpq,
+                                   double lastQuartersPerSample) const
 {
     const auto fromSamples = [&]
     { return static_cast<double>(report.timeInSamples.value_or(0)) * quartersPerSample(); };
@@ -110,11 +117,39 @@ double TransportReader::positionOf(const Report& report, Continuity continuity, 
     if (!onTickGrid(hostPpq))
         return hostPpq;
 
-    if (continuity == Continuity::continues && std::abs(hostPpq - countedPpq) <= tick)
-        return countedPpq;
+    if (continuity == Continuity::continues)
+        return std::abs(hostPpq - countedPpq) <= tick
+                   ? countedPpq
+                   : tempoChangedOnABeat(hostPpq, lastQuartersPerSample).value_or(hostPpq);
 
     if (report.timeInSamples && std::abs(hostPpq - fromSamples()) <= tick)
         return fromSamples();
 
     return hostPpq;
+}
+
+std::optional<double> TransportReader::tempoChangedOnABeat(double hostPpq, double lastQuartersPerSample) const
+{
+    // The tempo changed inside the last block: the position where it would stand now had the change come on
+    // a beat of that block, where tempo markers sit, kept when the host's rounded position agrees.
+    const double newQuartersPerSample = quartersPerSample();
+    if (newQuartersPerSample == lastQuartersPerSample)
+        return std::nullopt;
+
+    const double blockEnd = ppq + lastBlockSamples * lastQuartersPerSample;
+    std::optional<double> found;
+
+    for (double beat = std::floor(ppq) + 1.0; beat < blockEnd; beat += 1.0)
+    {
+        const double samplesAfterChange = (blockEnd - beat) / lastQuartersPerSample;
+        const double position = beat + samplesAfterChange * newQuartersPerSample;
+
+        if (std::abs(position - hostPpq) <= tick)
+        {
+            if (found)
+                return std::nullopt;
+            found = position;
+        }
+    }
+    return found;
 }

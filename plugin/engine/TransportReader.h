@@ -13,7 +13,10 @@
 // - some hosts round their musical position to a tick (Ardour: 1/1920 quarter). A position on that grid is
 //   read as rounded: while the transport follows on, the position counted on from the last block is kept
 //   unless the host's lies more than a tick away (a tempo change inside the last block), and a fresh start
-//   takes the position the host's samples give at its tempo when that lies within a tick.
+//   takes the position the host's samples give at its tempo when that lies within a tick. A tempo change
+//   inside a block is placed on the beat of that block where the host's position puts it;
+// - Ardour counts in with its transport stopped and its position moving on, and marks the count-in's last
+//   block as playing: that block ends the count-in.
 class TransportReader
 {
 public:
@@ -45,12 +48,15 @@ private:
     using Continuity = MidiController::Continuity;
 
     Continuity continuityOf(const Report& report, double countedPpq) const;
-    double positionOf(const Report& report, Continuity continuity, double countedPpq) const;
+    double positionOf(const Report& report, Continuity continuity, double countedPpq,
+                      double lastQuartersPerSample) const;
+    std::optional<double> tempoChangedOnABeat(double hostPpq, double lastQuartersPerSample) const;
     double quartersPerSample() const { return bpm / 60.0 / sampleRate; }
 
     double sampleRate = 0.0;
     bool announced = false;
     bool playing = false;
+    bool countingIn = false; // stopped, with the position moving on: a count-in
     double bpm = 120.0;
     double ppq = 0.0; // at the last block's start
     double barStartPpq = 0.0;

@@ -56,7 +56,7 @@ void playRow(const Row& row, bool sync)
     if (row.setUp)
         row.setUp(host.playHead);
 
-    const double firstQuarter = host.playHead.ppqPosition();
+    const double firstQuarter = host.playHead.startPpq;
     std::vector<ExpectedNote> expected;
 
     while (host.runner.processed < row.length)
@@ -64,8 +64,10 @@ void playRow(const Row& row, bool sync)
         const auto size =
             static_cast<int>(std::min<juce::int64>(row.blockSize, host.playHead.samplesUntilLoopEnd()));
         const auto blockStart = host.playHead.hostSample();
-        for (const auto& note : expectedInBlock(host.playHead, sync, firstQuarter, blockStart, size))
-            expected.push_back(note);
+        host.playHead.nextBlockSize = size;
+        if (host.playHead.reportsPlaying())
+            for (const auto& note : expectedInBlock(host.playHead, sync, firstQuarter, blockStart, size))
+                expected.push_back(note);
         host.process(size);
     }
     host.playHead.playing = false;
@@ -116,7 +118,29 @@ TEST(HostTransport, EveryNoteLandsOnItsQuarterWhateverTheHostDoes)
              host.startPpq = -2000.0 / 24000.0;
              host.clampsSamplesAtZero = true;
          }},
-        {"a count-in's end: the first block played twice", true, 48000.0, 512, 240000,
+        {"Ardour's count-in of two bars: stopped, the position moving on, its last block playing", true,
+         48000.0, 512, 192000 + 240000,
+         [](SimulatedTransport& host)
+         {
+             host.startPpq = 8.0;
+             host.countInSamples = 192000;
+         }},
+        {"a tempo marker 120 -> 100 inside a block of Ardour's rounded VST3 position", true, 48000.0, 1024,
+         720000,
+         [&](SimulatedTransport& host)
+         {
+             ardourVst3(host);
+             host.tempoChanges = {{16.0, 100.0}};
+             host.startPpq = 1.0;
+         }},
+        {"the same with a marker 120 -> 90, told on changes as to an LV2", true, 48000.0, 1024, 720000,
+         [&](SimulatedTransport& host)
+         {
+             ardourLv2(host);
+             host.tempoChanges = {{16.0, 90.0}};
+             host.startPpq = 1.0;
+         }},
+        {"a block played twice", true, 48000.0, 512, 240000,
          [](SimulatedTransport& host)
          {
              host.startPpq = 8.0;

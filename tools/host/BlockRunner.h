@@ -56,6 +56,7 @@ public:
         midi.addEvents(incoming, 0, numSamples, 0);
         audio.setSize(audio.getNumChannels(), numSamples, false, false, true);
         audio.clear();
+        transport.nextBlockSize = numSamples;
         processor.processBlock(audio, midi);
         processed += numSamples;
         transport.advance(numSamples);

@@ -42,6 +42,13 @@ public:
     // by `second` samples.
     std::optional<std::pair<juce::int64, juce::int64>> missesCycles;
 
+    // Ardour's count-in: playing starts this many samples before `startPpq` with the transport reported as
+    // stopped, its position moving on, and the count-in's last block reported as playing.
+    juce::int64 countInSamples = 0;
+
+    // The length of the block about to be played, which the count-in's last block needs (set by the runner).
+    int nextBlockSize = 0;
+
     // A loop range, in quarters: on reaching its end the position goes back to its start. Blocks are split
     // at its end, as hosts split their cycles (see samplesUntilLoopEnd).
     std::optional<std::pair<double, double>> loopRange;
@@ -87,7 +94,13 @@ public:
         return from + (samples - fromSamples) / samplesPerQuarter(samples < 0.0 ? bpm : tempo);
     }
 
-    double hostSamples() const { return samplesAt(startPpq) + static_cast<double>(samplePosition); }
+    double hostSamples() const
+    {
+        return samplesAt(startPpq) + static_cast<double>(samplePosition - countInSamples);
+    }
+
+    // Playing as the plug-in is told: a count-in reads as stopped until its last block.
+    bool reportsPlaying() const { return playing && samplePosition + nextBlockSize >= countInSamples; }
     juce::int64 hostSample() const { return std::llround(hostSamples()); }
     double ppqPosition() const { return ppqAt(hostSamples()); }
 
@@ -104,16 +117,16 @@ public:
         const double ppq = ppqPosition();
         const double tempo = tempoAt(ppq);
 
-        if (announcesOnlyChanges && announced && playing == announcedPlaying && tempo == announcedTempo &&
-            hostSample() == expectedSample)
+        if (announcesOnlyChanges && announced && reportsPlaying() == announcedPlaying &&
+            tempo == announcedTempo && hostSample() == expectedSample)
             return {};
         announced = true;
-        announcedPlaying = playing;
+        announcedPlaying = reportsPlaying();
         announcedTempo = tempo;
 
         PositionInfo info;
         info.setBpm(tempo);
-        info.setIsPlaying(playing);
+        info.setIsPlaying(reportsPlaying());
         const auto samples = clampsSamplesAtZero ? std::max<juce::int64>(hostSample(), 0) : hostSample();
         info.setTimeInSamples(samples);
         info.setTimeInSeconds(static_cast<double>(samples) / sampleRate);
@@ -147,7 +160,7 @@ public:
             samplePosition += std::exchange(missesCycles, std::nullopt)->second;
 
         if (loopRange && samplesUntilLoopEnd() <= 0)
-            samplePosition = std::llround(samplesAt(loopRange->first) - samplesAt(startPpq));
+            samplePosition = std::llround(samplesAt(loopRange->first) - samplesAt(startPpq)) + countInSamples;
     }
 
 private:
