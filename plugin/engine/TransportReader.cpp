@@ -35,18 +35,21 @@ bool TransportReader::read(const Report* report, int numSamples,
 
     if (report == nullptr)
     {
+        // Untold, the position moves on as a count-in's does; a stopped host that tells its position again
+        // gives it anew.
+        timeInSamples = countedTime;
+        lastBlockSamples = numSamples;
+
         if (!announced || !playing)
             return false;
 
         ppq = countedPpq;
-        timeInSamples = countedTime;
     }
     else
     {
         const bool wasPlaying = announced && playing;
-        const bool movedWhileStopped = announced && !playing && report->timeInSamples && countedTime &&
-                                       lastBlockSamples > 0 && *report->timeInSamples == *countedTime;
-        countingIn = movedWhileStopped && (countingIn || !report->playing);
+        const bool countedIn = announced && !playing && report->timeInSamples && countedTime &&
+                               lastBlockSamples > 0 && *report->timeInSamples == *countedTime;
         announced = true;
         playing = report->playing;
 
@@ -58,9 +61,9 @@ bool TransportReader::read(const Report* report, int numSamples,
             denominator = *report->timeSigDenominator;
         }
 
-        position.continuity = wasPlaying   ? continuityOf(*report, countedPpq)
-                              : countingIn ? Continuity::countInEnds
-                                           : Continuity::unknown;
+        position.continuity = wasPlaying             ? continuityOf(*report, countedPpq)
+                              : countedIn && playing ? Continuity::countInEnds
+                                                     : Continuity::unknown;
         if (position.continuity == Continuity::skipped)
             position.skippedSamples = static_cast<double>(*report->timeInSamples - *countedTime);
 

@@ -15,8 +15,9 @@
 //   unless the host's lies more than a tick away (a tempo change inside the last block), and a fresh start
 //   takes the position the host's samples give at its tempo when that lies within a tick. A tempo change
 //   inside a block is placed on the beat of that block where the host's position puts it;
-// - Ardour counts in with its transport stopped and its position moving on, and marks the count-in's last
-//   block as playing: that block ends the count-in.
+// - Ardour counts in with its transport stopped and its position moving on (told or not), and marks the
+//   count-in's last block as playing: a first playing block that starts where a moving stopped position would
+//   stand ends the count-in.
 class TransportReader
 {
 public:
@@ -56,7 +57,6 @@ private:
     double sampleRate = 0.0;
     bool announced = false;
     bool playing = false;
-    bool countingIn = false; // stopped, with the position moving on: a count-in
     double bpm = 120.0;
     double ppq = 0.0; // at the last block's start
     double barStartPpq = 0.0;

@@ -62,7 +62,7 @@ void playRow(const Row& row, bool sync)
     while (host.runner.processed < row.length)
     {
         const auto size =
-            static_cast<int>(std::min<juce::int64>(row.blockSize, host.playHead.samplesUntilLoopEnd()));
+            static_cast<int>(std::min<juce::int64>(row.blockSize, host.playHead.samplesUntilSplit()));
         const auto blockStart = host.playHead.hostSample();
         host.playHead.nextBlockSize = size;
         if (host.playHead.reportsPlaying())
@@ -122,6 +122,13 @@ TEST(HostTransport, EveryNoteLandsOnItsQuarterWhateverTheHostDoes)
          48000.0, 512, 192000 + 240000,
          [](SimulatedTransport& host)
          {
+             host.startPpq = 8.0;
+             host.countInSamples = 192000;
+         }},
+        {"the same count-in told to an LV2: only when playing starts", true, 48000.0, 1024, 192000 + 240000,
+         [&](SimulatedTransport& host)
+         {
+             ardourLv2(host);
              host.startPpq = 8.0;
              host.countInSamples = 192000;
          }},

@@ -62,8 +62,8 @@ public:
         transport.advance(numSamples);
     }
 
-    // One block, with its output kept in `events`; a block that reaches the end of the host's loop range is
-    // split there, as hosts split their cycles.
+    // One block, with its output kept in `events`; a block that reaches the end of the host's loop range or
+    // of its count-in is split there, as hosts split their cycles.
     void process(int numSamples, const juce::MidiBuffer& incoming = {})
     {
         const auto start = processed;
@@ -71,7 +71,7 @@ public:
         const auto first =
             numSamples <= 1
                 ? numSamples
-                : static_cast<int>(juce::jlimit<juce::int64>(1, numSamples, transport.samplesUntilLoopEnd()));
+                : static_cast<int>(juce::jlimit<juce::int64>(1, numSamples, transport.samplesUntilSplit()));
         render(first, incoming);
 
         for (const auto metadata : midi)

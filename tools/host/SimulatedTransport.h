@@ -50,7 +50,7 @@ public:
     int nextBlockSize = 0;
 
     // A loop range, in quarters: on reaching its end the position goes back to its start. Blocks are split
-    // at its end, as hosts split their cycles (see samplesUntilLoopEnd).
+    // at its end, as hosts split their cycles (see samplesUntilSplit).
     std::optional<std::pair<double, double>> loopRange;
 
     double tempoAt(double ppq) const
@@ -104,14 +104,17 @@ public:
     juce::int64 hostSample() const { return std::llround(hostSamples()); }
     double ppqPosition() const { return ppqAt(hostSamples()); }
 
-    // Samples to the loop range's end, or to nowhere.
-    juce::int64 samplesUntilLoopEnd() const
+    // Samples to where the host splits its cycle: a count-in's end, a loop range's end; or to nowhere.
+    juce::int64 samplesUntilSplit() const
     {
-        if (!loopRange || !playing)
+        if (!playing)
             return std::numeric_limits<juce::int64>::max();
-        return std::llround(samplesAt(loopRange->second)) - hostSample();
+        if (samplePosition < countInSamples)
+            return countInSamples - samplePosition;
+        if (loopRange)
+            return std::llround(samplesAt(loopRange->second)) - hostSample();
+        return std::numeric_limits<juce::int64>::max();
     }
-
     juce::Optional<PositionInfo> getPosition() const override
     {
         const double ppq = ppqPosition();
@@ -159,7 +162,7 @@ public:
         if (missesCycles && samplePosition == missesCycles->first)
             samplePosition += std::exchange(missesCycles, std::nullopt)->second;
 
-        if (loopRange && samplesUntilLoopEnd() <= 0)
+        if (loopRange && samplePosition >= countInSamples && samplesUntilSplit() <= 0)
             samplePosition = std::llround(samplesAt(loopRange->first) - samplesAt(startPpq)) + countInSamples;
     }
 
