@@ -20,6 +20,7 @@ if ! $plugin_only; then
         xvfb xauth
         clang libclang-rt-dev fonts-dejavu-core
         jalv jackd2 lv2-dev lilv-utils sordi
+        ardour bsdextrautils
     )
 fi
 

@@ -31,8 +31,7 @@ const TurtleTriples& lv2Description()
 std::unique_ptr<PluginHost> loadQuorvin(const juce::File& bundle = vst3Bundle, double sampleRate = 48000.0,
                                         int maximumBlock = 2048)
 {
-    // An LV2 host also reads ~/.lv2, where an installed copy of the same plug-in would stand in for the one
-    // built here.
+    // Nothing the plug-in or its host writes under HOME reaches the user's own folders.
     TemporaryHome home;
     juce::String error;
     auto host = PluginHost::load(bundle, sampleRate, maximumBlock, error);
@@ -560,6 +559,7 @@ TEST(HostedPlugin, Lv2DescribesAMidiPluginWithItsMakerAndVersion)
     auto host = loadQuorvin(lv2Bundle);
     ASSERT_NE(host, nullptr);
     EXPECT_EQ(host->report().category, "MIDI Plugin");
+    EXPECT_EQ(host->report().version, "1.0.0") << "as the host tool reads it from the bundle";
 
     const auto& description = lv2Description();
     ASSERT_FALSE(description.isEmpty());

@@ -12,8 +12,23 @@ juce::String lv2PluginUri(const juce::File& bundle)
     return end > 0 && open >= 0 && close > open ? manifest.substring(open + 1, close) : juce::String();
 }
 
-// An LV2 host finds a plug-in by its URI among the bundles in its search folders (besides ~/.lv2 and the
-// system's folders, which it always reads).
+// JUCE's LV2 hosting reads ~/.lv2 (and the system's folders) as soon as it is made, and a copy of the same
+// plug-in installed there would be loaded in place of the bundle asked for; it is made with HOME pointing at
+// an empty folder.
+std::unique_ptr<juce::LV2PluginFormat> lv2FormatBesideAnEmptyHome()
+{
+    const juce::TemporaryFile emptyHome;
+    emptyHome.getFile().createDirectory();
+    const juce::String home{juce::SystemStats::getEnvironmentVariable("HOME", {})};
+
+    setenv("HOME", emptyHome.getFile().getFullPathName().toRawUTF8(), 1);
+    auto format = std::make_unique<juce::LV2PluginFormat>();
+    setenv("HOME", home.toRawUTF8(), 1);
+    emptyHome.getFile().deleteRecursively();
+    return format;
+}
+
+// An LV2 host finds a plug-in by its URI among the bundles in its search folders.
 std::unique_ptr<juce::AudioPluginInstance> createInstance(const juce::File& bundle, double sampleRate,
                                                           int maximumBlockSize, juce::String& error)
 {
@@ -22,7 +37,7 @@ std::unique_ptr<juce::AudioPluginInstance> createInstance(const juce::File& bund
 
     if (bundle.hasFileExtension(".lv2"))
     {
-        auto lv2 = std::make_unique<juce::LV2PluginFormat>();
+        auto lv2 = lv2FormatBesideAnEmptyHome();
         lv2->searchPathsForPlugins(juce::FileSearchPath(bundle.getParentDirectory().getFullPathName()), false,
                                    false);
         lv2->findAllTypesForFile(descriptions, lv2PluginUri(bundle));
@@ -52,7 +67,10 @@ std::unique_ptr<PluginHost> PluginHost::load(const juce::File& bundle, double sa
     if (instance == nullptr)
         return nullptr;
 
-    return std::unique_ptr<PluginHost>(new PluginHost(std::move(instance), sampleRate, maximumBlockSize));
+    auto host =
+        std::unique_ptr<PluginHost>(new PluginHost(std::move(instance), sampleRate, maximumBlockSize));
+    host->bundle = bundle;
+    return host;
 }
 
 PluginHost::PluginHost(std::unique_ptr<juce::AudioPluginInstance> plugin, double sampleRate,
@@ -81,11 +99,21 @@ juce::StringArray mappedBundleBinaries()
     }
     return binaries;
 }
+
+// JUCE's LV2 hosting reads no version; the bundle's description gives it as its release's revision.
+juce::String lv2Revision(const juce::File& bundle)
+{
+    const auto description = bundle.getChildFile("dsp.ttl").loadFileAsString();
+    const auto revision = description.fromFirstOccurrenceOf("doap:revision \"", false, false);
+    return revision.upToFirstOccurrenceOf("\"", false, false);
+}
 } // namespace
 
 PluginReport PluginHost::report() const
 {
-    const auto description = instance->getPluginDescription();
+    auto description = instance->getPluginDescription();
+    if (description.version.isEmpty() && bundle.hasFileExtension(".lv2"))
+        description.version = lv2Revision(bundle);
     return {description.name,
             description.manufacturerName,
             description.version,

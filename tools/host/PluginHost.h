@@ -72,5 +72,6 @@ private:
     bool editQuorvinState(const std::function<void(juce::XmlElement&)>& edit);
 
     std::unique_ptr<juce::AudioPluginInstance> instance;
+    juce::File bundle;
     BlockRunner runner;
 };

@@ -1,0 +1,196 @@
+-- Plays Quorvin inside Ardour through the scenarios below, each from a clean start (stopped, located, a few
+-- cycles), and compares every note it writes with Ardour's tempo map (the rules are in model.lua).
+--   ardour7-lua play.lua FORMAT MODE FOLDER      FORMAT: VST3 or LV2, MODE: free or sync
+-- Appends one row per scenario to FOLDER/results.tsv and writes every note to FOLDER/FORMAT-MODE.txt.
+-- The track: Quorvin, then "Quorvin Check Log" (note-log.lua), which logs what Quorvin wrote with its timeline
+-- sample and moves the transport after a given number of rolled samples.
+local here = debug.getinfo(1, "S").source:match("^@(.*)/") or "."
+local session = dofile(here .. "/session.lua")
+local model = dofile(here .. "/model.lua")
+local format, mode, folder = arg[1], arg[2], arg[3]
+assert((format == "VST3" or format == "LV2") and (mode == "free" or mode == "sync") and folder,
+	"usage: play.lua VST3|LV2 free|sync FOLDER")
+
+local function bar(n) return 4 * (n - 1) end -- first quarter note of bar n (4/4)
+local loop = {bar(3), bar(5)}
+
+-- Each scenario stops a sixteenth after a quarter note, while that note sounds, and the locate comes while one
+-- sounds too, off the 1920-per-quarter grid of Ardour's musical positions. Tempo scenarios come last: a tempo
+-- marker is replaced by the next one, never removed. From 1|2 the change at bar 5 falls inside a block.
+local scenarios = {
+	{name = "plain from bar 1", start = bar(1), quarters = 32.25},
+	{name = "count-in at bar 3", start = bar(3), quarters = 24.25, count_in = true},
+	{name = "loop bars 3-5 x4", loop = true, passes = 4, quarters = 0.25},
+	{name = "locate 3|2|480 to 7|2|960+7", start = bar(1), quarters = 24.25, locate_after = bar(3) + 1.25,
+		locate_to = bar(7) + 1.5, locate_plus = 7},
+}
+for _, bpm in ipairs({100, 90}) do
+	table.insert(scenarios, {name = "tempo " .. bpm .. "@5 from bar 1", tempo = bpm, start = bar(1), quarters = 32.25})
+	table.insert(scenarios, {name = "tempo " .. bpm .. "@5 from 1|2", tempo = bpm, start = 1, quarters = 31.25})
+	table.insert(scenarios, {name = "tempo " .. bpm .. "@5 from bar 6", tempo = bpm, start = bar(6), quarters = 16.25})
+end
+
+local function sample_at_quarter(k)
+	return Temporal.TempoMap.read():sample_at_beats(Temporal.Beats(k, 0))
+end
+
+local function set_tempo_at_bar_5(bpm)
+	local tempo_map = Temporal.TempoMap.fetch_writable()
+	tempo_map:set_tempo(Temporal.Tempo(bpm, bpm, 4), Temporal.timepos_t.from_ticks(Temporal.ticks_per_beat * bar(5)))
+	Temporal.TempoMap.update(tempo_map)
+	local per_quarter = sample_at_quarter(bar(5) + 1) - sample_at_quarter(bar(5))
+	assert(per_quarter == math.floor(session.rate * 60 / bpm + 0.5), "the tempo map did not take " .. bpm .. " BPM")
+end
+
+-- The automatable parameter labelled `label` that was created first (the lowest ID: the VST3 parameter index,
+-- or the URID the LV2 client maps in creation order); module 1's step 1 for "Octave".
+local function first_control(processor, label)
+	local automatable = processor:to_insert():to_automatable()
+	local found, found_id
+	for parameter in automatable:all_automatable_params():iter() do
+		if not found_id or parameter:id() < found_id then
+			local control = automatable:automation_control(parameter, false)
+			if control and control:desc().label == label then found, found_id = control, parameter:id() end
+		end
+	end
+	assert(found, "no parameter labelled " .. label)
+	return found, found_id
+end
+
+local track, processor = session.create(folder .. "/session", format, mode, loop)
+local octave, octave_id = first_control(processor, "Octave")
+local range = octave:desc()
+octave:set_value(range.lower + (1 - -4) / 8 * (range.upper - range.lower), PBD.GroupControlDisposition.NoGroup)
+
+local logger = ARDOUR.LuaAPI.new_luaproc(Session, "Quorvin Check Log")
+assert(not logger:isnil(), "Ardour found no Lua script \"Quorvin Check Log\" (note-log.lua in HOME's scripts)")
+assert(track:add_processor_by_index(logger, 1, nil, true) == 0, "could not add the logger")
+local shm = logger:to_insert():plugin(0):to_luaproc():shmem()
+session.cycles(8)
+
+local timeline = session.reported_timeline(folder .. "/session")
+assert((timeline or "free") == mode, "Quorvin reports timeline " .. tostring(timeline) .. ", not " .. mode)
+
+local details = assert(io.open(string.format("%s/%s-%s.txt", folder, format, mode), "w"))
+local results = assert(io.open(folder .. "/results.tsv", "a"))
+details:write(string.format("%s %s: Octave is parameter %d, set to %s; Quorvin reports timeline=%s\n", format, mode,
+	octave_id, octave:get_value(), tostring(timeline)))
+
+local function transport()
+	return string.format("transport at %d, %s", Session:transport_sample(),
+		Session:transport_rolling() and "rolling" or "stopped")
+end
+
+local function locate(sample)
+	Session:request_locate(sample, false, ARDOUR.LocateTransportDisposition.MustStop, ARDOUR.TransportRequestSource.TRS_UI)
+	session.wait("locating to " .. sample, function()
+		return Session:transport_sample() == sample and Session:transport_stopped()
+	end, transport, 60)
+end
+
+-- The logger's records from int `from` on: cycles with the events they carried.
+local function read_log(from)
+	local used = shm:atomic_get_int(0)
+	local log = shm:to_int(8):array()
+	local cycles = {}
+	for i = from + 1, used, 4 do
+		if log[i] == 1 then
+			cycles[#cycles + 1] = {at = log[i + 1], flags = log[i + 2], n = log[i + 3], events = {}}
+		else
+			local c = cycles[#cycles]
+			c.events[#c.events + 1] = {time = log[i + 1] - c.at, status = log[i + 2], data1 = log[i + 3] >> 8,
+				data2 = log[i + 3] & 0xFF}
+		end
+	end
+	return cycles
+end
+
+local function play(sc)
+	local g = model.grid(sample_at_quarter)
+	local start = g.sample(sc.loop and loop[1] or sc.start)
+	local rolled = math.floor(g.sample((sc.loop and loop[1] or sc.start) + sc.quarters) - start
+		+ (sc.passes or 0) * (g.sample(loop[2]) - g.sample(loop[1])))
+
+	locate(sc.loop and 0 or start)
+	if sc.count_in then
+		Session:cfg():set_count_in(true)
+		Session:maybe_enable_record(false)
+	end
+	session.cycles(4)
+
+	local from = shm:atomic_get_int(0)
+	shm:atomic_set_int(4, 0)
+	shm:atomic_set_int(1, sc.locate_after and math.floor(g.sample(sc.locate_after) - start) or 0)
+	shm:atomic_set_int(2, sc.locate_to and math.floor(g.sample(sc.locate_to)) + sc.locate_plus or 0)
+	shm:atomic_set_int(3, rolled)
+	if sc.loop then
+		Session:request_play_loop(true, true)
+	else
+		Session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
+	end
+	-- room for a count-in and for Ardour's own pauses (locates, the butler), and then some
+	local margin = 30 * session.rate + 3 * g.sample(bar(3))
+	session.wait(sc.name .. ": waiting for the stop after " .. rolled .. " rolled samples", function()
+		return shm:atomic_get_int(3) == 0 and Session:transport_stopped()
+	end, function()
+		return transport() .. ", " .. shm:atomic_get_int(4) .. " samples rolled"
+	end, 90, rolled + margin)
+	session.cycles(4)
+
+	if sc.loop then Session:request_play_loop(false, false) end
+	if sc.count_in then
+		Session:disable_record(false, false)
+		Session:cfg():set_count_in(false)
+	end
+	assert(shm:atomic_get_int(5) == 0, "the logger ran out of room")
+	return read_log(from)
+end
+
+local function describe(sc, cycles, stretches, r)
+	details:write(string.format("\n== %s\n", sc.name))
+	local counting, preroll = 0, 0
+	for _, c in ipairs(cycles) do
+		if c.flags & 3 == 2 then
+			preroll = preroll + c.n
+		elseif c.flags & 5 == 4 then
+			counting = counting + c.n
+		end
+	end
+	if counting + preroll > 0 then
+		details:write(string.format(
+			"count-in: %d samples recording, not rolling, then %d at transport speed 1 before the roll\n", counting, preroll))
+	end
+	for _, s in ipairs(stretches) do
+		details:write(string.format("rolled %d..%d%s\n", s.from, s.to, s.restart and " (from a stop)" or ""))
+	end
+	for _, row in ipairs(r.notes) do
+		local x, s = row.expected, row.seen
+		details:write(string.format("  expected %10s %4s   seen %10s %4s ch%-2s  %s\n",
+			x and string.format("%.10g", x.sample) or "-", x and x.note or "",
+			s and s.sample or "-", s and s.note or "", s and s.channel or "",
+			not x and "extra" or not s and "missing" or string.format("%+g", row.offset)))
+	end
+end
+
+for _, sc in ipairs(scenarios) do
+	if sc.tempo then set_tempo_at_bar_5(sc.tempo) end
+	local ok, cycles = pcall(play, sc)
+	local row
+	if ok then
+		local stretches, events = model.timeline(cycles)
+		local r = model.compare(model.expected(stretches, mode, sample_at_quarter), events)
+		describe(sc, cycles, stretches, r)
+		row = {r.expected, r.seen, r.missing, r.extra, r.wrong, string.format("%g", r.worst), r.left,
+			r.ok and "ok" or "FAIL"}
+	else
+		details:write(string.format("\n== %s\n%s\n", sc.name, cycles))
+		print(sc.name .. ": " .. cycles)
+		row = {"-", "-", "-", "-", "-", "-", "-", "ERROR"}
+	end
+	results:write(table.concat({format, mode, sc.name, table.unpack(row)}, "\t") .. "\n")
+	results:flush()
+	if not ok then break end
+end
+details:close()
+results:close()
+Session:close()

@@ -1,0 +1,114 @@
+-- Ardour's engine, a new session with a MIDI track and Quorvin on it, and bounded waits that count the
+-- engine's samples.
+local session = {}
+local state = dofile((debug.getinfo(1, "S").source:match("^@(.*)/") or ".") .. "/plugin-state.lua")
+
+session.rate = 48000
+session.period = 1024
+session.uri = "https://brackenhollow.invalid/plugins/quorvin"
+session.name = "check"
+session.track = "Quorvin"
+
+-- Ardour's own "None (Dummy)" backend, at 20 times real time: everything here is counted in samples, so the
+-- speed only sets the wall time.
+function session.start_engine()
+	local backend = AudioEngine:set_backend("None (Dummy)", "", "")
+	assert(not backend:isnil(), "no Dummy backend")
+	assert(backend:set_driver("20x Speed") == 0, "the Dummy backend has no 20x speed")
+	assert(backend:set_buffer_size(session.period) == 0, "buffer size")
+	assert(backend:set_sample_rate(session.rate) == 0, "sample rate")
+end
+
+-- Waits until done() holds, for at most `seconds` of wall time and `samples` of the engine's processing (when
+-- given), and fails with what `seen()` tells otherwise.
+function session.wait(what, done, seen, seconds, samples)
+	local t0, s0 = ARDOUR.LuaAPI.monotonic_time(), AudioEngine:processed_samples()
+	while not done() do
+		local waited = (ARDOUR.LuaAPI.monotonic_time() - t0) / 1e6
+		local processed = AudioEngine:processed_samples() - s0
+		if waited > seconds or (samples and processed > samples) then
+			error(string.format("%s: gave up after %.1f s and %d engine samples; %s", what, waited, processed,
+				seen and seen() or ""), 0)
+		end
+		ARDOUR.LuaAPI.usleep(1000)
+	end
+end
+
+function session.cycles(n)
+	local s0 = AudioEngine:processed_samples()
+	session.wait("waiting for " .. n .. " engine cycles", function()
+		return AudioEngine:processed_samples() >= s0 + n * session.period
+	end, nil, 60)
+end
+
+-- A new session in `folder` with a MIDI track holding Quorvin (`format`), its timeline set to `timeline`
+-- ("free" or "sync"), and `loop` ({from, to} in quarter notes) as the loop range. Ardour's Lua can neither make
+-- a range the loop range nor, headless, restore a VST3 state (loading a VST3 preset hangs ardour7-lua 7.3: the
+-- controller's setComponentState calls restartComponent, which waits on a lock), so both go into the saved
+-- session's files and the session is opened again. Returns the track, Quorvin's processor and its plug-in.
+function session.create(folder, format, timeline, loop)
+	session.start_engine()
+	assert(create_session(folder, session.name, session.rate), "could not create a session in " .. folder)
+	local tempo_map = Temporal.TempoMap.read()
+	local loop_from = tempo_map:sample_at_beats(Temporal.Beats(loop[1], 0))
+	local loop_to = tempo_map:sample_at_beats(Temporal.Beats(loop[2], 0))
+	Session:locations():add_range(Temporal.timepos_t(loop_from), Temporal.timepos_t(loop_to))
+	session.add_quorvin(session.add_track(), format, 0)
+	session.save()
+	Session:close()
+
+	local file = folder .. "/" .. session.name .. ".ardour"
+	local edited, n = state.read_file(file):gsub('flags="IsRangeMarker"', 'flags="IsAutoLoop"')
+	assert(n == 1, "no range in the saved session")
+	state.write_file(file, edited)
+	state.edit_session(folder, session.name, function(xml) return state.with_timeline(xml, timeline) end)
+
+	assert(load_session(folder, session.name), "could not open the session again")
+	local loop_range = Session:locations():auto_loop_location()
+	assert(loop_range and loop_range:start():samples() == loop_from and loop_range:_end():samples() == loop_to,
+		"no loop range")
+	local track = Session:route_by_name(session.track):to_track()
+	local processor = track:nth_plugin(0)
+	assert(not processor:isnil(), "Quorvin is gone from the opened session")
+	return track, processor, processor:to_insert():plugin(0)
+end
+
+function session.save()
+	assert(Session:save_state("", false, false, false, false, false) == 0, "could not save the session")
+end
+
+-- Quorvin's timeline as the plug-in reports it in its state, saved in the session now.
+function session.reported_timeline(folder)
+	session.save()
+	local timeline
+	state.edit_session(folder, session.name, function(xml) timeline = state.timeline(xml) end)
+	return timeline
+end
+
+function session.add_track()
+	local midi = ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1)
+	local tracks = Session:new_midi_track(midi, midi, true, ARDOUR.PluginInfo(), nil, nil, 1, session.track,
+		ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
+	assert(tracks:size() == 1, "could not add a MIDI track")
+	return tracks:front()
+end
+
+-- Quorvin from the bundles in HOME (the caller's private one), at `position` on `track`.
+function session.add_quorvin(track, format, position)
+	local processor
+	if format == "VST3" then
+		for info in ARDOUR.LuaAPI.list_plugins():iter() do
+			if info.type == ARDOUR.PluginType.VST3 and info.name == "Quorvin" then
+				assert(info.path:find(os.getenv("HOME"), 1, true) == 1, "Ardour lists a VST3 Quorvin in " .. info.path)
+			end
+		end
+		processor = ARDOUR.LuaAPI.new_plugin(Session, "Quorvin", ARDOUR.PluginType.VST3, "")
+	else
+		processor = ARDOUR.LuaAPI.new_plugin(Session, session.uri, ARDOUR.PluginType.LV2, "")
+	end
+	assert(not processor:isnil(), "Ardour found no " .. format .. " Quorvin")
+	assert(track:add_processor_by_index(processor, position, nil, true) == 0, "could not add Quorvin")
+	return processor, processor:to_insert():plugin(0)
+end
+
+return session
