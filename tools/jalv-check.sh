@@ -14,7 +14,7 @@ uri="https://brackenhollow.invalid/plugins/quorvin"
 note_ons_wanted=7
 
 work="$(mktemp -d)"
-export JACK_DEFAULT_SERVER="quorvin-check-$$" LV2_PATH="$bundle_folder" HOME="$work/home"
+export JACK_DEFAULT_SERVER="quorvin-check" LV2_PATH="$bundle_folder" HOME="$work/home"
 mkdir -p "$HOME"
 pids=()
 cleanup() {
@@ -46,7 +46,14 @@ wait_for() {
 note_ons() { awk '$2 ~ /^9/ && $4 != "00"' "$work/midi.log" 2>/dev/null | wc -l; }
 note_offs() { awk '$2 ~ /^8/ || ($2 ~ /^9/ && $4 == "00")' "$work/midi.log" 2>/dev/null | wc -l; }
 
-jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 > "$work/jackd.log" 2>&1 &
+# JACK registers its servers in shared memory, and only a server of the same name takes over the entry of one
+# that did not end cleanly; with no JACK server running, what an earlier one left there is cleared.
+if ! pgrep -x jackd > /dev/null && ! pgrep -x jackdbus > /dev/null; then
+    rm -rf /dev/shm/jack-shm-registry /dev/shm/jack_sem.* /dev/shm/jack-[0-9]* /dev/shm/jack_db-* 2> /dev/null || true
+fi
+# Synchronous: the server waits for every client each cycle, so a busy machine makes cycles late, never drops
+# a client's output into the next one.
+jackd --no-realtime --sync -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 > "$work/jackd.log" 2>&1 &
 pids+=($!)
 wait_for 30 "JACK server" "jack_lsp"
 
