@@ -40,7 +40,7 @@ bool holdsPattern(const std::unique_ptr<juce::XmlElement>& xml)
 
 QuorvinAudioProcessor::QuorvinAudioProcessor()
     : AudioProcessor(BusesProperties()),
-      valueTreeState(*this, &undoManager, ParameterState::stateType, createParameterLayout())
+      valueTreeState(*this, nullptr, ParameterState::stateType, createParameterLayout())
 {
     for (const auto& id : parameterIds)
         parameterValues[id] = valueTreeState.getRawParameterValue(id);

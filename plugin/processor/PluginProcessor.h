@@ -93,7 +93,6 @@ private:
                        MidiController::playPositionInformation& position);
 
     std::list<std::string> parameterIds;
-    juce::UndoManager undoManager{30000, 30};
     juce::AudioProcessorValueTreeState valueTreeState;
     std::map<std::string, std::atomic<float>*> parameterValues;
     std::unique_ptr<ParameterState> parameterState;
