@@ -61,6 +61,35 @@ void BM_SavePresetFile(benchmark::State& state)
         benchmark::DoNotOptimize(source.processor.savePresetFile(file.getFile()));
 }
 
+// A DAW opening a session of 16 instances, each with one of the factory patterns: every instance made and its
+// state restored. Reported as the CPU time of the whole session.
+void BM_OpenSessionOf16Instances(benchmark::State& state)
+{
+    std::vector<juce::MemoryBlock> states;
+    for (const auto& file :
+         juce::File(QUORVIN_PRESETS_DIR).findChildFiles(juce::File::findFiles, false, "*.qrvn"))
+    {
+        QuorvinAudioProcessor source;
+        source.loadPresetFile(file);
+        source.getStateInformation(states.emplace_back());
+    }
+
+    for (auto _ : state)
+    {
+        std::vector<std::unique_ptr<QuorvinAudioProcessor>> session;
+        for (std::size_t i = 0; i < 16; ++i)
+        {
+            const auto& blob = states[i % states.size()];
+            session.push_back(std::make_unique<QuorvinAudioProcessor>());
+            session.back()->setStateInformation(blob.getData(), static_cast<int>(blob.getSize()));
+        }
+        state.PauseTiming();
+        session.clear();
+        state.ResumeTiming();
+    }
+}
+
+BENCHMARK(BM_OpenSessionOf16Instances)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_GetStateInformation)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetStateInformation)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadPresetFile)->Unit(benchmark::kMillisecond);
