@@ -9,6 +9,20 @@
 
 namespace
 {
+// Under a sanitizer resident memory says nothing of leaks: freed memory waits in quarantine and every new
+// page has its shadow. Leaks there are the leak checker's business.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool memoryMeansSomething = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool memoryMeansSomething = false;
+#else
+constexpr bool memoryMeansSomething = true;
+#endif
+#else
+constexpr bool memoryMeansSomething = true;
+#endif
+
 // The process's resident memory, in bytes.
 long residentBytes()
 {
@@ -84,5 +98,8 @@ TEST(Soak, MemoryStaysFlatWhileEveryParameterIsAutomatedAndTheTransportWanders)
 
     EXPECT_EQ(std::count(sounding.begin(), sounding.end(), true), 0) << "notes left sounding after the stop";
     const auto grown = residentBytes() - warmedUp;
-    EXPECT_LT(grown, 2L << 20) << "resident memory grew by " << grown / 1024 << " KB after the warm-up";
+    if (memoryMeansSomething)
+    {
+        EXPECT_LT(grown, 2L << 20) << "resident memory grew by " << grown / 1024 << " KB after the warm-up";
+    }
 }
