@@ -97,8 +97,11 @@ TEST(RealTime, BlocksPlayWhileAnotherThreadEditsRawValues)
         {
             std::mt19937 random(7);
             std::vector<std::atomic<float>*> values;
+            // All but the bar offset: a random one can put the loop's first note past the blocks played, and on
+            // a busy machine this thread may leave it there.
             for (const auto& id : host.processor.getParameterIds())
-                values.push_back(host.processor.getValueTreeState().getRawParameterValue(id));
+                if (id != ParameterIds::barOffset)
+                    values.push_back(host.processor.getValueTreeState().getRawParameterValue(id));
             std::uniform_int_distribution<std::size_t> pick(0, values.size() - 1);
             std::uniform_real_distribution<float> value(-2.0f, 40.0f);
             while (!done.load())
