@@ -17,10 +17,6 @@ constexpr double minimumLoopSamples = 1.0;
 // block's edge to count as on it.
 constexpr double barLineTolerance = 1.0e-6;
 
-// How far, in seconds, the host's position may stray from where the previous block ended before it counts
-// as a jump: far above what a tempo ramp moves it within a block, far below any relocation.
-constexpr double jumpToleranceSeconds = 0.001;
-
 // Returned for a bar line that the block does not reach.
 constexpr double noBarLine = -1.0;
 

@@ -49,6 +49,10 @@ public:
         double skippedSamples = 0.0; // with Continuity::skipped
     };
 
+    // How far, in seconds, the host's position may stray from where the last block ended before it counts as
+    // a jump: far above what a tempo ramp moves it within a block, far below any relocation.
+    static constexpr double jumpToleranceSeconds = 0.001;
+
     // Records in flight at once, far above what a block can produce at sane tempos. When the spares run out,
     // new notes are skipped whole; a sounding note always has a record kept for its note-off.
     static constexpr std::size_t maximumMessages = 4096;

@@ -4,10 +4,6 @@
 
 namespace
 {
-// How far, in seconds, a position without a sample count may stray from where the last block ended before
-// it counts as a jump.
-constexpr double jumpToleranceSeconds = 0.001;
-
 bool onTickGrid(double ppq)
 {
     const double ticks = ppq / TransportReader::tick;
@@ -85,8 +81,8 @@ MidiController::Continuity TransportReader::continuityOf(const Report& report, d
 {
     // A musical position that follows on is trusted over the sample count: JUCE's VST3 client reports a
     // pre-roll's negative sample positions as zero.
-    if (report.ppqPosition &&
-        std::abs(*report.ppqPosition - countedPpq) / quartersPerSample() <= jumpToleranceSeconds * sampleRate)
+    if (report.ppqPosition && std::abs(*report.ppqPosition - countedPpq) / quartersPerSample() <=
+                                  MidiController::jumpToleranceSeconds * sampleRate)
         return Continuity::continues;
 
     if (report.timeInSamples && timeInSamples)

@@ -55,6 +55,12 @@ TEST(Soak, MemoryStaysFlatWhileEveryParameterIsAutomatedAndTheTransportWanders)
     const auto& parameters = host.processor.getParameters();
 
     std::array<bool, 128> sounding{};
+    const auto followNotes = [&]
+    {
+        for (const auto metadata : host.midi)
+            if (const auto message = metadata.getMessage(); message.isNoteOnOrOff())
+                sounding[static_cast<std::size_t>(message.getNoteNumber())] = message.isNoteOn();
+    };
     long warmedUp = 0;
     juce::MemoryBlock saved;
 
@@ -82,9 +88,7 @@ TEST(Soak, MemoryStaysFlatWhileEveryParameterIsAutomatedAndTheTransportWanders)
         }
 
         host.render(64);
-        for (const auto metadata : host.midi)
-            if (const auto message = metadata.getMessage(); message.isNoteOnOrOff())
-                sounding[static_cast<std::size_t>(message.getNoteNumber())] = message.isNoteOn();
+        followNotes();
 
         if (block == blocks / 3)
             warmedUp = residentBytes();
@@ -92,9 +96,7 @@ TEST(Soak, MemoryStaysFlatWhileEveryParameterIsAutomatedAndTheTransportWanders)
 
     host.playHead.playing = false;
     host.render(64);
-    for (const auto metadata : host.midi)
-        if (const auto message = metadata.getMessage(); message.isNoteOnOrOff())
-            sounding[static_cast<std::size_t>(message.getNoteNumber())] = message.isNoteOn();
+    followNotes();
 
     EXPECT_EQ(std::count(sounding.begin(), sounding.end(), true), 0) << "notes left sounding after the stop";
     const auto grown = residentBytes() - warmedUp;

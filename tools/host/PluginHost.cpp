@@ -1,5 +1,7 @@
 #include "PluginHost.h"
 
+#include "TemporaryHome.h"
+
 namespace
 {
 // The URI of the first plug-in that an LV2 bundle's manifest lists ("<uri> a lv2:Plugin").
@@ -13,19 +15,11 @@ juce::String lv2PluginUri(const juce::File& bundle)
 }
 
 // JUCE's LV2 hosting reads ~/.lv2 (and the system's folders) as soon as it is made, and a copy of the same
-// plug-in installed there would be loaded in place of the bundle asked for; it is made with HOME pointing at
-// an empty folder.
+// plug-in installed there would be loaded in place of the bundle asked for; it is made beside an empty HOME.
 std::unique_ptr<juce::LV2PluginFormat> lv2FormatBesideAnEmptyHome()
 {
-    const juce::TemporaryFile emptyHome;
-    emptyHome.getFile().createDirectory();
-    const juce::String home{juce::SystemStats::getEnvironmentVariable("HOME", {})};
-
-    setenv("HOME", emptyHome.getFile().getFullPathName().toRawUTF8(), 1);
-    auto format = std::make_unique<juce::LV2PluginFormat>();
-    setenv("HOME", home.toRawUTF8(), 1);
-    emptyHome.getFile().deleteRecursively();
-    return format;
+    const TemporaryHome emptyHome;
+    return std::make_unique<juce::LV2PluginFormat>();
 }
 
 // An LV2 host finds a plug-in by its URI among the bundles in its search folders.

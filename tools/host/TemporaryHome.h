@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-// Points HOME at an empty temporary folder for its lifetime, so preset files and the preset folder land
-// there.
+// Points HOME at an empty temporary folder for its lifetime: whatever is read or written under HOME (preset
+// files, an LV2 host's ~/.lv2) is that folder's.
 struct TemporaryHome
 {
     juce::File folder = juce::File::createTempFile("home");
