@@ -43,7 +43,7 @@ long fromEnvironment(const char* name, long fallback)
 // transport stopping, starting, relocating and changing tempo at random, the project saved now and then.
 // After a warm-up the process's memory stays flat, and no note is left sounding at the end. 30000 blocks by
 // default (fewer in the slower sanitizer builds); QUORVIN_SOAK_BLOCKS=18750000 plays twenty minutes of host
-// time.
+// time (with QUORVIN_TEST_HANG_SECONDS raised to match).
 TEST(Soak, MemoryStaysFlatWhileEveryParameterIsAutomatedAndTheTransportWanders)
 {
     const auto blocks = fromEnvironment("QUORVIN_SOAK_BLOCKS",
