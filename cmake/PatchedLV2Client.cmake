@@ -1,9 +1,9 @@
 include(${CMAKE_CURRENT_LIST_DIR}/PatchedJuceClient.cmake)
 
-# JUCE 7.0.5's LV2 client describes the plug-in in Turtle that the LV2 schema refuses (port properties on
-# parameters, a maintainer and a release on something that is no project, a UI feature given as extension data
-# and extension data as a feature, an undefined program property), with scale points in 0-1 fractions beside
-# ranges in the parameter's own units, the maker's e-mail address as a file in the bundle and no word that the
+# JUCE 7.0.5's LV2 client describes the plug-in in Turtle that the LV2 schema refuses (port properties and port
+# groups on parameters, a maintainer and a release on something that is no project, a UI feature given as
+# extension data and extension data as a feature, an undefined program property), with scale points in 0-1
+# fractions beside ranges in the parameter's own units, the maker's e-mail address as a file in the bundle and no word that the
 # plug-in is a MIDI effect. It also reads the host's position only from time:beat, which Ardour and jalv do not
 # send. The client is compiled from a copy of Debian's source with these changes.
 function(quorvin_patch_lv2_client)
@@ -86,6 +86,17 @@ function(quorvin_patch_lv2_client)
                 // Quorvin: port properties belong to ports, and a parameter is none.
                 os << "\t ;\n"
                       "\tlv2:scalePoint ";
+]=])
+
+    # A port group groups ports: the schema gives pg:group the domain of ports, and a parameter is none. The
+    # names of the parameters say where each is.
+    set(parameter_group_expected [=[
+            if (symbol.isNotEmpty())
+                os << "\tpg:group plug:" << symbol << " ;\n";
+]=])
+    set(parameter_group_replacement [=[
+            // Quorvin: port groups are for ports, and a parameter is none.
+            ignoreUnused (symbol);
 ]=])
 
     # A MIDI effect is a MIDI plug-in; the plug-in is also the project that has a maintainer and a release.
@@ -176,7 +187,7 @@ function(quorvin_patch_lv2_client)
 
     quorvin_patch_juce_client(LV2 LV2/juce_LV2_Client.cpp "${CMAKE_CURRENT_FUNCTION_LIST_FILE}"
         bar_beat_atom bar_beat_key bar_beat_urid position_from_bars
-        scale_point_units parameter_port_properties
+        scale_point_units parameter_port_properties parameter_group
         plugin_class maintainer_mailto
         manifest_rdf_prefix program_property
         ui_extension_data ui_optional_features)

@@ -98,19 +98,43 @@ inline const std::array<const ParameterFamily*, 6> perBeat{&beatOnOff, &velocity
 constexpr int totalCount = 5 + ProjectSettings::numberOfModuleSlots * 5 +
                            ProjectSettings::numberOfModuleSlots * ProjectSettings::numberOfBeatSlots * 6;
 
-// Calls visit(family, id, moduleSlot) for every parameter in creation order (moduleSlot is 0 for globals).
-template <typename Visitor> void forEachParameter(Visitor&& visit)
+// Calls visit(family, id, moduleSlot, beatSlot) for every parameter in creation order (moduleSlot is 0 for
+// globals, beatSlot 0 for all but the per-beat families).
+template <typename Visitor> void forEachParameterInPlace(Visitor&& visit)
 {
     for (const auto* family : globals)
-        visit(*family, family->base, 0);
+        visit(*family, family->base, 0, 0);
 
     for (int r = 0; r < ProjectSettings::numberOfModuleSlots; ++r)
         for (const auto* family : perModule)
-            visit(*family, ParameterIds::module(family->base, r), r);
+            visit(*family, ParameterIds::module(family->base, r), r, 0);
 
     for (int r = 0; r < ProjectSettings::numberOfModuleSlots; ++r)
         for (int b = 1; b <= ProjectSettings::numberOfBeatSlots; ++b)
             for (const auto* family : perBeat)
-                visit(*family, ParameterIds::beat(family->base, r, b), r);
+                visit(*family, ParameterIds::beat(family->base, r, b), r, b);
+}
+
+// Calls visit(family, id, moduleSlot) for every parameter in creation order (moduleSlot is 0 for globals).
+template <typename Visitor> void forEachParameter(Visitor&& visit)
+{
+    forEachParameterInPlace([&](const ParameterFamily& family, const std::string& id, int moduleSlot, int)
+                            { visit(family, id, moduleSlot); });
+}
+
+// The name a host lists: where the parameter is, counted from 1 as the window counts, then its family's
+// name ("M3 S5 Velocity", "M3 numberOfBars", "midiNoteNumber").
+inline std::string shownName(const ParameterFamily& family, int moduleSlot, int beatSlot)
+{
+    switch (family.scope)
+    {
+    case ParameterFamily::Scope::perModule:
+        return "M" + std::to_string(moduleSlot + 1) + " " + family.name;
+    case ParameterFamily::Scope::perBeat:
+        return "M" + std::to_string(moduleSlot + 1) + " S" + std::to_string(beatSlot) + " " + family.name;
+    case ParameterFamily::Scope::global:
+        break;
+    }
+    return family.name;
 }
 } // namespace ParameterFamilies

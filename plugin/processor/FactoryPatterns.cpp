@@ -1,6 +1,8 @@
 #include "processor/FactoryPatterns.h"
 
 #include "FactoryPatternData.h"
+#include "processor/PatternXml.h"
+#include "processor/PresetFile.h"
 
 namespace
 {
@@ -12,6 +14,30 @@ void writeWhole(const char* data, int size, const juce::File& target)
         temporary.overwriteTargetFileWithTemporary();
 }
 } // namespace
+
+int FactoryPatterns::count()
+{
+    return FactoryPatternData::namedResourceListSize;
+}
+
+juce::String FactoryPatterns::name(int index)
+{
+    if (!juce::isPositiveAndBelow(index, count()))
+        return {};
+    return juce::String::fromUTF8(FactoryPatternData::originalFilenames[index])
+        .upToLastOccurrenceOf(PresetFile::extension, false, false);
+}
+
+std::unique_ptr<juce::XmlElement> FactoryPatterns::read(int index)
+{
+    if (!juce::isPositiveAndBelow(index, count()))
+        return nullptr;
+
+    int size = 0;
+    const auto* data =
+        FactoryPatternData::getNamedResource(FactoryPatternData::namedResourceList[index], size);
+    return data != nullptr ? PatternXml::parse(data, static_cast<size_t>(size)) : nullptr;
+}
 
 void FactoryPatterns::installMissing(const juce::File& presetFolder)
 {

@@ -14,11 +14,21 @@ const juce::Identifier idProperty{"id"};
 const juce::Identifier valueProperty{"value"};
 } // namespace
 
-ParameterState::ParameterState(std::map<std::string, std::atomic<float>*>& rawValues)
+ParameterState::ParameterState(std::map<std::string, std::atomic<float>*>& rawValues,
+                               juce::AudioProcessorValueTreeState* parameterStore)
 {
+    // The processor lists its parameters in creation order, so each is taken by its place, not looked up.
+    const auto* hostParameters =
+        parameterStore != nullptr ? &parameterStore->processor.getParameters() : nullptr;
+    int index = 0;
+
     ParameterFamilies::forEachParameter(
-        [&](const ParameterFamily& family, const std::string& id, int moduleSlot) {
-            parameters.emplace(id, Parameter{&family, moduleSlot, rawValues.at(id)});
+        [&](const ParameterFamily& family, const std::string& id, int moduleSlot)
+        {
+            auto* hostParameter = hostParameters != nullptr
+                                      ? dynamic_cast<juce::RangedAudioParameter*>((*hostParameters)[index++])
+                                      : nullptr;
+            parameters.emplace(id, Parameter{&family, moduleSlot, rawValues.at(id), hostParameter});
         });
 }
 
@@ -87,17 +97,31 @@ void ParameterState::makeLegal(juce::ValueTree& state) const
     }
 }
 
-ParameterState::Values ParameterState::valuesIn(const juce::ValueTree& legalState) const
+void ParameterState::store(const juce::ValueTree& legalState) const
 {
-    Values values;
     for (const auto& entry : legalState)
         if (const auto* parameter = find(entry))
-            values.emplace_back(parameter->rawValue, static_cast<float>(entry[valueProperty]));
-    return values;
+        {
+            const auto value = static_cast<float>(entry[valueProperty]);
+            if (parameter->rawValue->load() == value)
+                continue;
+
+            if (auto* host = parameter->hostParameter)
+                host->setValueNotifyingHost(host->convertTo0to1(value));
+            parameter->rawValue->store(value);
+        }
 }
 
-void ParameterState::store(const Values& values)
+void ParameterState::replaceAllButParameters(juce::ValueTree& target, const juce::ValueTree& source)
 {
-    for (const auto& [rawValue, value] : values)
-        rawValue->store(value);
+    target.copyPropertiesFrom(source, nullptr);
+
+    for (int i = target.getNumChildren() - 1; i >= 0; --i)
+        if (!target.getChild(i).hasType(parameterType))
+            target.removeChild(i, nullptr);
+
+    int index = 0;
+    for (const auto& child : source)
+        if (!child.hasType(parameterType))
+            target.addChild(child.createCopy(), index++, nullptr);
 }

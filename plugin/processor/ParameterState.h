@@ -1,12 +1,10 @@
 #pragma once
 
-#include <juce_data_structures/juce_data_structures.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 #include <map>
 #include <string>
-#include <utility>
-#include <vector>
 
 struct ParameterFamily;
 
@@ -19,7 +17,9 @@ public:
     static const juce::Identifier stateType;
     static const juce::Identifier parameterType;
 
-    explicit ParameterState(std::map<std::string, std::atomic<float>*>& rawValues);
+    // With a parameter store, the host hears of every value stored; without one, only the raw values change.
+    explicit ParameterState(std::map<std::string, std::atomic<float>*>& rawValues,
+                            juce::AudioProcessorValueTreeState* parameterStore = nullptr);
 
     // Every "PARAM" entry of `state` set from its raw value.
     void writeRawValuesInto(juce::ValueTree& state) const;
@@ -30,11 +30,13 @@ public:
     // entry with its current raw value.
     void makeLegal(juce::ValueTree& state) const;
 
-    // The values a legal tree holds, for its raw values, taken before a parameter store rounds them through
-    // its normalised range; store() then puts them in place exactly.
-    using Values = std::vector<std::pair<std::atomic<float>*, float>>;
-    Values valuesIn(const juce::ValueTree& legalState) const;
-    static void store(const Values& values);
+    // Stores every value a legal tree holds: the host hears of each that changes, and the raw value then
+    // takes it exactly as given (the host's normalised form can move it by a rounding step).
+    void store(const juce::ValueTree& legalState) const;
+
+    // `target` takes the properties of `source` and every child of it that is not a parameter's entry (its
+    // name trees), in their order, in front of its own parameter entries, which it keeps.
+    static void replaceAllButParameters(juce::ValueTree& target, const juce::ValueTree& source);
 
     // A value of the family's range: clamped (a value that is not a number goes to the minimum), whole
     // steps rounded.
@@ -46,6 +48,7 @@ private:
         const ParameterFamily* family;
         int moduleSlot;
         std::atomic<float>* rawValue;
+        juce::RangedAudioParameter* hostParameter; // nullptr without a parameter store
     };
 
     const Parameter* find(const juce::ValueTree& entry) const;

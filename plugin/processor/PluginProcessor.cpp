@@ -4,6 +4,7 @@
 #include "engine/ParameterFamilies.h"
 #include "engine/Sequencer.h"
 #include "processor/FactoryPatterns.h"
+#include "processor/HostParameters.h"
 #include "processor/NameTree.h"
 #include "processor/PatternXml.h"
 #include "processor/PresetFile.h"
@@ -11,25 +12,24 @@
 namespace
 {
 const juce::Identifier timelineProperty{"timeline"};
+const juce::Identifier programProperty{"program"};
 const juce::String followingTheHost{"sync"};
 const juce::String freeRunning{"free"};
 const juce::String untitledName{"<untitled>"};
 const juce::String newPatternName{"< untitled >"};
 const juce::String pluginName{"Quorvin"};
 
-// Steinberg's validator refuses an unnamed program, and the VST3 client publishes a program list for one.
-const juce::String programName{"Default"};
-
-juce::NormalisableRange<float> rangeOf(const ParameterFamily& family)
-{
-    if (family.interval > 0.0f)
-        return {family.minimum, family.maximum, family.interval};
-    return {family.minimum, family.maximum};
-}
-
 template <typename Value> std::optional<Value> optional(const juce::Optional<Value>& value)
 {
     return value ? std::optional<Value>(*value) : std::nullopt;
+}
+
+// The timeline and the program chosen are the host's business alone: kept with its project, never in a
+// preset file.
+void removeHostSettings(juce::ValueTree& state)
+{
+    state.removeProperty(timelineProperty, nullptr);
+    state.removeProperty(programProperty, nullptr);
 }
 
 bool holdsPattern(const std::unique_ptr<juce::XmlElement>& xml)
@@ -40,12 +40,12 @@ bool holdsPattern(const std::unique_ptr<juce::XmlElement>& xml)
 
 QuorvinAudioProcessor::QuorvinAudioProcessor()
     : AudioProcessor(BusesProperties()),
-      valueTreeState(*this, nullptr, ParameterState::stateType, createParameterLayout())
+      valueTreeState(*this, nullptr, ParameterState::stateType, HostParameters::createLayout(parameterIds))
 {
     for (const auto& id : parameterIds)
         parameterValues[id] = valueTreeState.getRawParameterValue(id);
 
-    parameterState = std::make_unique<ParameterState>(parameterValues);
+    parameterState = std::make_unique<ParameterState>(parameterValues, &valueTreeState);
     sequencer = std::make_unique<Sequencer>(parameterValues);
     addNameTree();
 
@@ -57,36 +57,10 @@ QuorvinAudioProcessor::QuorvinAudioProcessor()
 
 QuorvinAudioProcessor::~QuorvinAudioProcessor() = default;
 
-juce::AudioProcessorValueTreeState::ParameterLayout QuorvinAudioProcessor::createParameterLayout()
-{
-    juce::AudioProcessorValueTreeState::ParameterLayout layout;
-
-    ParameterFamilies::forEachParameter(
-        [&](const ParameterFamily& family, const std::string& id, int moduleSlot)
-        {
-            const auto attributes = juce::AudioProcessorValueTreeStateParameterAttributes()
-                                        .withLabel(family.name)
-                                        .withMeta(false)
-                                        .withAutomatable(family.automatable)
-                                        .withDiscrete(family.discrete)
-                                        .withCategory(juce::AudioProcessorParameter::genericParameter)
-                                        .withBoolean(family.boolean);
-
-            layout.add(std::make_unique<juce::AudioProcessorValueTreeState::Parameter>(
-                juce::ParameterID{id, 1}, family.name, rangeOf(family), family.defaultFor(moduleSlot),
-                attributes));
-            parameterIds.push_back(id);
-        });
-
-    return layout;
-}
-
 void QuorvinAudioProcessor::addNameTree()
 {
-    auto state = valueTreeState.copyState();
-    state.addChild(NameTree::create(untitledName), 0, nullptr);
-    valueTreeState.replaceState(state);
-    defaultState = valueTreeState.copyState().createCopy();
+    valueTreeState.state.addChild(NameTree::create(untitledName), 0, nullptr);
+    defaultState = valueTreeState.copyState();
 }
 
 const juce::String QuorvinAudioProcessor::getName() const
@@ -94,9 +68,20 @@ const juce::String QuorvinAudioProcessor::getName() const
     return pluginName;
 }
 
-const juce::String QuorvinAudioProcessor::getProgramName(int)
+int QuorvinAudioProcessor::getNumPrograms()
 {
-    return programName;
+    return FactoryPatterns::count();
+}
+
+const juce::String QuorvinAudioProcessor::getProgramName(int index)
+{
+    return FactoryPatterns::name(index);
+}
+
+void QuorvinAudioProcessor::setCurrentProgram(int index)
+{
+    if (loadPattern(FactoryPatterns::read(index), FactoryPatterns::name(index)))
+        currentProgram = index;
 }
 
 juce::AudioProcessorEditor* QuorvinAudioProcessor::createEditor()
@@ -209,6 +194,7 @@ void QuorvinAudioProcessor::getStateInformation(juce::MemoryBlock& destination)
 {
     auto state = currentState();
     state.setProperty(timelineProperty, followsHost.load() ? followingTheHost : freeRunning, nullptr);
+    state.setProperty(programProperty, currentProgram, nullptr);
 
     if (const auto xml = state.createXml())
         copyXmlToBinary(*xml, destination);
@@ -224,6 +210,7 @@ void QuorvinAudioProcessor::setStateInformation(const void* data, int sizeInByte
     // A state saved before the mode existed has no timeline and plays free.
     auto state = juce::ValueTree::fromXml(*xml);
     followsHost.store(state[timelineProperty].toString() == followingTheHost);
+    currentProgram = juce::jlimit(0, getNumPrograms() - 1, static_cast<int>(state[programProperty]));
     presetName = NameTree::firstNameIn(state);
     adoptState(state);
     parameterValues[ParameterIds::loadSaveState]->store(1.0f);
@@ -251,13 +238,17 @@ void QuorvinAudioProcessor::loadOrSaveState(std::string command)
 
 bool QuorvinAudioProcessor::loadPresetFile(const juce::File& file)
 {
-    const auto xml = PresetFile::read(file);
+    return loadPattern(PresetFile::read(file), file.getFileNameWithoutExtension());
+}
 
+bool QuorvinAudioProcessor::loadPattern(const std::unique_ptr<juce::XmlElement>& xml,
+                                        const juce::String& name)
+{
     if (!holdsPattern(xml))
         return false;
 
     auto state = juce::ValueTree::fromXml(*xml);
-    presetName = file.getFileNameWithoutExtension();
+    presetName = name;
     state.addChild(NameTree::create(presetName), 0, nullptr);
     adoptState(state);
     sendReplaceSignal();
@@ -282,7 +273,7 @@ bool QuorvinAudioProcessor::savePresetFile(const juce::File& file)
         return false;
 
     presetName = name;
-    valueTreeState.replaceState(state);
+    ParameterState::replaceAllButParameters(valueTreeState.state, state);
     sendReplaceSignal();
     return true;
 }
@@ -316,25 +307,23 @@ void QuorvinAudioProcessor::saveChosenPreset(const juce::File& folder)
 // A copy of the store's tree with every value brought up to date from the raw values, which controls store
 // without telling the store. The store's own tree is left to the store: while no window is open, some hosts
 // run a plug-in's timers on a thread of their own, from which the store flushes its tree under its lock.
-// The timeline is the host's business alone, so the copy never carries it.
 juce::ValueTree QuorvinAudioProcessor::currentState()
 {
     auto state = valueTreeState.copyState();
-    state.removeProperty(timelineProperty, nullptr);
+    removeHostSettings(state);
     parameterState->writeRawValuesInto(state);
     return state;
 }
 
 void QuorvinAudioProcessor::adoptState(juce::ValueTree state)
 {
-    state.removeProperty(timelineProperty, nullptr);
+    removeHostSettings(state);
     parameterState->makeLegal(state);
 
-    // The store passes values through its normalised range, which can move them by a rounding step; the raw
-    // values take them exactly as given, so a pattern reads back as it was saved.
-    const auto exactValues = parameterState->valuesIn(state);
-    valueTreeState.replaceState(state);
-    ParameterState::store(exactValues);
+    // Taken in place: replacing the store's tree would make it look up each of its parameters' entries in
+    // the new tree again.
+    ParameterState::replaceAllButParameters(valueTreeState.state, state);
+    parameterState->store(state);
 }
 
 void QuorvinAudioProcessor::sendReplaceSignal()

@@ -28,10 +28,13 @@ public:
     bool isMidiEffect() const override { return true; }
     double getTailLengthSeconds() const override { return 0.0; }
 
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override;
+    // The programs are the factory patterns: choosing one loads it as a preset file is loaded. The number of
+    // the one chosen last is kept with the host's project, so a host that sets it again after a restore
+    // changes nothing; the pattern itself travels whole in the state.
+    int getNumPrograms() override;
+    int getCurrentProgram() override { return currentProgram; }
+    void setCurrentProgram(int index) override;
+    const juce::String getProgramName(int index) override;
     void changeProgramName(int, const juce::String&) override {}
 
     bool isBusesLayoutSupported(const BusesLayout&) const override { return true; }
@@ -78,9 +81,9 @@ public:
     const std::list<std::string>& getParameterIds() const { return parameterIds; }
 
 private:
-    juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
     void addNameTree();
     void newPattern();
+    bool loadPattern(const std::unique_ptr<juce::XmlElement>& xml, const juce::String& name);
     void loadChosenPreset(const juce::File& folder);
     void saveChosenPreset(const juce::File& folder);
     juce::ValueTree currentState();
@@ -105,6 +108,7 @@ private:
     TransportReader transportReader;
     juce::ValueTree defaultState;
     juce::String presetName;
+    int currentProgram = 0;
     std::array<unsigned char, 3> midiBytes{};
     double sampleRate = 0.0;
     int samplesPerBlock = 0;

@@ -131,7 +131,7 @@ TEST(HostedPlugin, LoadsAsAMidiEffectWithoutBuses)
     EXPECT_EQ(report.inputBuses, 0);
     EXPECT_EQ(report.outputBuses, 0);
 
-    // One program, published as a program list, whose program carries a name.
+    // The factory patterns, published as a program list.
     auto* component = componentOf(*host);
     ASSERT_NE(component, nullptr);
     Steinberg::Vst::IUnitInfo* units = nullptr;
@@ -140,12 +140,12 @@ TEST(HostedPlugin, LoadsAsAMidiEffectWithoutBuses)
     ASSERT_EQ(units->getProgramListCount(), 1);
     Steinberg::Vst::ProgramListInfo list{};
     ASSERT_EQ(units->getProgramListInfo(0, list), Steinberg::kResultTrue);
-    EXPECT_EQ(list.programCount, 1);
+    EXPECT_EQ(list.programCount, 10);
     Steinberg::Vst::String128 name{};
     ASSERT_EQ(units->getProgramName(list.id, 0, name), Steinberg::kResultTrue);
     EXPECT_EQ(
         juce::String(juce::CharPointer_UTF16(reinterpret_cast<juce::CharPointer_UTF16::CharType*>(name))),
-        "Default");
+        "Eleven Sixteenths 5+6");
     units->release();
 }
 
@@ -155,13 +155,14 @@ TEST(HostedPlugin, PublishesItsParametersInOrderWithRangesAndDefaults)
     ASSERT_NE(host, nullptr);
     const auto& parameters = host->plugin().getParameters();
 
-    // Ours, then the client's bypass and its hidden MIDI-controller parameters.
-    ASSERT_EQ(parameters.size(), ParameterFamilies::totalCount + 1 + 2080);
+    // Ours, then the client's bypass, its program parameter and its hidden MIDI-controller parameters.
+    ASSERT_EQ(parameters.size(), ParameterFamilies::totalCount + 2 + 2080);
 
     std::vector<std::string> ids;
-    std::vector<const ParameterFamily*> families;
-    ParameterFamilies::forEachParameter([&](const ParameterFamily& family, const std::string& id, int)
-                                        { ids.push_back(id), families.push_back(&family); });
+    std::vector<juce::String> names;
+    ParameterFamilies::forEachParameterInPlace(
+        [&](const ParameterFamily& family, const std::string& id, int moduleSlot, int beatSlot)
+        { ids.push_back(id), names.push_back(ParameterFamilies::shownName(family, moduleSlot, beatSlot)); });
 
     std::set<juce::String> distinct;
     for (std::size_t i = 0; i < ids.size(); ++i)
@@ -169,7 +170,7 @@ TEST(HostedPlugin, PublishesItsParametersInOrderWithRangesAndDefaults)
         auto* p = dynamic_cast<juce::HostedAudioProcessorParameter*>(parameters[static_cast<int>(i)]);
         ASSERT_NE(p, nullptr);
         ASSERT_EQ(p->getParameterID(), vst3IdOf(ids[i])) << ids[i];
-        ASSERT_EQ(p->getName(100), families[i]->name) << ids[i];
+        ASSERT_EQ(p->getName(100), names[i]) << ids[i];
         distinct.insert(p->getParameterID());
     }
     EXPECT_EQ(distinct.size(), ids.size()) << "no two IDs share a VST3 parameter number";
@@ -199,6 +200,87 @@ TEST(HostedPlugin, PublishesItsParametersInOrderWithRangesAndDefaults)
         EXPECT_NEAR(p->getDefaultValue(), c.normalisedDefault, 1e-6)
             << ids[static_cast<std::size_t>(c.index)];
         EXPECT_EQ(p->getNumSteps(), c.steps) << ids[static_cast<std::size_t>(c.index)];
+    }
+
+    // The groups come to the host as units, which JUCE's hosting makes a tree of again.
+    struct Grouped
+    {
+        int index;
+        std::vector<juce::String> groups;
+    };
+    const Grouped grouped[] = {
+        {2, {"Pattern"}},                                              // midiNoteNumber
+        {5 + 5 * 2 + 1, {"Modules", "Module 3"}},                      // numberOfBars2
+        {165 + (2 * 32 + 4) * 6 + 1, {"Steps", "Module 3", "Step 5"}}, // VelocityR2B5
+        {ParameterFamilies::totalCount - 1, {"Steps", "Module 32", "Step 32"}},
+    };
+    for (const auto& g : grouped)
+    {
+        std::vector<juce::String> groups;
+        for (const auto* group : host->plugin().getParameterTree().getGroupsForParameter(parameters[g.index]))
+            groups.push_back(group->getName());
+        EXPECT_EQ(groups, g.groups) << ids[static_cast<std::size_t>(g.index)];
+    }
+    EXPECT_EQ(parameters[165 + (2 * 32 + 4) * 6 + 1]->getName(100), "M3 S5 Velocity");
+}
+
+// The DAW's preset menu: the factory patterns, by name, and choosing one loads it as "load beat" does.
+TEST(HostedPlugin, ProgramsAreTheFactoryPatternsInBothFormats)
+{
+    const juce::StringArray names{
+        "Eleven Sixteenths 5+6", "Five Against Four",   "Held Octave Climb",      "Reordered Triplets 2-0-1",
+        "Seven Eight 2+2+3",     "Seven in Three Bars", "Shrinking Bars 4-3-2-1", "Son Clave 3-2",
+        "Three Over Four",       "Tresillo 3+3+2"};
+    for (const auto& bundle : bothBundles)
+    {
+        SCOPED_TRACE(bundle.getFileName());
+        auto host = loadQuorvin(bundle);
+        ASSERT_NE(host, nullptr);
+        auto& plugin = host->plugin();
+        host->transport().playing = false;
+
+        // The VST3 lists them in the plug-in's order; an LV2 host lists the bundle's presets in its own.
+        juce::StringArray listed;
+        for (int i = 0; i < plugin.getNumPrograms(); ++i)
+            listed.add(plugin.getProgramName(i));
+        if (bundle == vst3Bundle)
+        {
+            EXPECT_EQ(listed, names);
+        }
+        listed.sort(false);
+        ASSERT_EQ(listed, names);
+
+        for (const int program : {2, 9, 0})
+        {
+            SCOPED_TRACE(names[program]);
+            int hostProgram = 0;
+            while (plugin.getProgramName(hostProgram) != names[program])
+                ++hostProgram;
+            plugin.setCurrentProgram(hostProgram);
+            host->processBlock(512);
+            EXPECT_EQ(plugin.getCurrentProgram(), hostProgram);
+
+            const auto state = host->quorvinState();
+            ASSERT_NE(state, nullptr);
+            const auto preset =
+                juce::parseXML(juce::File(QUORVIN_PRESETS_DIR).getChildFile(names[program] + ".qrvn"));
+            ASSERT_NE(preset, nullptr);
+
+            // Every value of the pattern; "loadSaveState" is the signal to a window that the pattern was
+            // replaced, set as "load beat" sets it.
+            int compared = 0;
+            for (const auto* entry : preset->getChildWithTagNameIterator("PARAM"))
+            {
+                const auto id = entry->getStringAttribute("id");
+                if (id == juce::String(ParameterIds::loadSaveState))
+                    continue;
+                const auto* saved = state->getChildByAttribute("id", id);
+                ASSERT_NE(saved, nullptr) << id;
+                ASSERT_EQ(saved->getDoubleAttribute("value"), entry->getDoubleAttribute("value")) << id;
+                ++compared;
+            }
+            EXPECT_EQ(compared, ParameterFamilies::totalCount - 1);
+        }
     }
 }
 
@@ -507,11 +589,13 @@ TEST(HostedPlugin, Lv2LoadsWithTheSameIdentityAndParameters)
     EXPECT_EQ(host->plugin().getParameters().size(), ParameterFamilies::totalCount + 1);
     auto parameters = parametersById(*host);
     ASSERT_EQ(parameters.size(), static_cast<std::size_t>(ParameterFamilies::totalCount));
-    ParameterFamilies::forEachParameter(
-        [&](const ParameterFamily& family, const std::string& id, int moduleSlot)
+    ParameterFamilies::forEachParameterInPlace(
+        [&](const ParameterFamily& family, const std::string& id, int moduleSlot, int beatSlot)
         {
             auto* p = parameters[id];
-            EXPECT_EQ(p->getName(100), family.name) << id;
+            EXPECT_EQ(p->getName(100),
+                      juce::String(ParameterFamilies::shownName(family, moduleSlot, beatSlot)))
+                << id;
             EXPECT_NEAR(p->getDefaultValue(),
                         (family.defaultFor(moduleSlot) - family.minimum) / (family.maximum - family.minimum),
                         1e-6)

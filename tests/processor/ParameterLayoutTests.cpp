@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace
 {
 struct ParameterLayout : testing::Test
@@ -49,13 +51,14 @@ TEST_F(ParameterLayout, HasEveryParameterInCreationOrder)
 
 TEST_F(ParameterLayout, EveryParameterHasItsFamilysRangeDefaultAndFlags)
 {
-    ParameterFamilies::forEachParameter(
-        [&](const ParameterFamily& family, const std::string& id, int moduleSlot)
+    ParameterFamilies::forEachParameterInPlace(
+        [&](const ParameterFamily& family, const std::string& id, int moduleSlot, int beatSlot)
         {
             auto& p = parameter(id);
             const auto& range = p.getNormalisableRange();
             SCOPED_TRACE(id);
-            EXPECT_EQ(p.getName(100), family.name);
+            EXPECT_EQ(p.getName(100),
+                      juce::String(ParameterFamilies::shownName(family, moduleSlot, beatSlot)));
             EXPECT_EQ(p.getLabel(), family.name);
             EXPECT_EQ(range.start, family.minimum);
             EXPECT_EQ(range.end, family.maximum);
@@ -68,6 +71,46 @@ TEST_F(ParameterLayout, EveryParameterHasItsFamilysRangeDefaultAndFlags)
             EXPECT_EQ(p.getCategory(), juce::AudioProcessorParameter::genericParameter);
             EXPECT_EQ(p.get(), family.defaultFor(moduleSlot)) << "raw value starts at the default";
         });
+}
+
+// A host's list names where each parameter is, and its tree holds a group for the pattern, one for each
+// module's own values and one for each step of each module.
+TEST_F(ParameterLayout, NamesAndGroupsSayWhereEachParameterIs)
+{
+    struct Case
+    {
+        const char* id;
+        const char* name;
+        std::vector<juce::String> groups;
+    };
+    const Case cases[] = {
+        {"midiNoteNumber", "midiNoteNumber", {"Pattern"}},
+        {"loadSaveState", "loadSaveState", {"Pattern"}},
+        {"numberOfBeats0", "M1 numberOfBeats", {"Modules", "Module 1"}},
+        {"moduleReadOrder31", "M32 moduleReadOrder", {"Modules", "Module 32"}},
+        {"BeatOnOffR0B1", "M1 S1 BeatOnOff", {"Steps", "Module 1", "Step 1"}},
+        {"VelocityR2B5", "M3 S5 Velocity", {"Steps", "Module 3", "Step 5"}},
+        {"SustainR31B32", "M32 S32 Sustain", {"Steps", "Module 32", "Step 32"}},
+    };
+
+    const auto& tree = processor.getParameterTree();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        auto& p = parameter(c.id);
+        EXPECT_EQ(p.getName(100), c.name);
+
+        std::vector<juce::String> groups;
+        for (const auto* group : tree.getGroupsForParameter(&p))
+            groups.push_back(group->getName());
+        EXPECT_EQ(groups, c.groups);
+    }
+
+    const auto& step = *tree.getGroupsForParameter(&parameter("VelocityR2B5")).getLast();
+    ASSERT_EQ(step.getParameters(false).size(), 6) << "a step's group holds its six values";
+    EXPECT_EQ(step.getParameters(false)[0]->getName(100), "M3 S5 BeatOnOff");
+    EXPECT_EQ(tree.getSubgroups(false).size(), 3);
+    EXPECT_EQ(tree.getSubgroups(true).size(), 3 + 32 + 32 + 32 * 32);
 }
 
 TEST_F(ParameterLayout, SpotChecksOfTheFreshInstance)
@@ -111,15 +154,10 @@ TEST_F(ParameterLayout, ContinuousCountsKeepFractionalValues)
     EXPECT_FLOAT_EQ(semitone.get(), 4.0f) << "stepped families snap";
 }
 
-TEST_F(ParameterLayout, ProgramInterfaceHasOneNamedProgram)
+TEST_F(ParameterLayout, IdentifiesItselfAsAMidiEffectWithFixedProgramNames)
 {
-    EXPECT_EQ(processor.getNumPrograms(), 1);
-    EXPECT_EQ(processor.getCurrentProgram(), 0);
-    EXPECT_EQ(processor.getProgramName(0), "Default");
-    processor.setCurrentProgram(3);
     processor.changeProgramName(0, "Other");
-    EXPECT_EQ(processor.getCurrentProgram(), 0);
-    EXPECT_EQ(processor.getProgramName(0), "Default");
+    EXPECT_EQ(processor.getProgramName(0), "Eleven Sixteenths 5+6");
 
     EXPECT_EQ(processor.getName(), "Quorvin");
     EXPECT_TRUE(processor.acceptsMidi());

@@ -42,7 +42,7 @@ TEST(ParameterState, TreesFromOutsideAreMadeLegalAndStoredExactly)
     EXPECT_EQ(state.getNumChildren(), 1 + ParameterFamilies::totalCount) << "one entry per parameter";
     EXPECT_TRUE(state.getChild(0).hasType("nameTree"));
 
-    ParameterState::store(parameterState.valuesIn(state));
+    parameterState.store(state);
     EXPECT_EQ(raw.get("numberOfBeats0"), 32.0f);
     EXPECT_EQ(raw.get("SemitoneR0B1"), 3.0f);
     EXPECT_EQ(raw.get("noteLengthR0B1"), 0.0f);

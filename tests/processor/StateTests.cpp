@@ -307,3 +307,64 @@ TEST_F(PatternState, TimelineModeTravelsWithTheHostStateOnly)
     restore(processor, older);
     EXPECT_FALSE(processor.getFollowsHost());
 }
+
+// The host's preset menu: a program is a factory pattern, loaded as "load beat" loads its file; the number
+// chosen travels with the host's project (so a host that sets it again after a restore changes nothing) and
+// never in a preset file.
+TEST_F(PatternState, ProgramsLoadTheFactoryPatternsAndTheChoiceTravelsWithTheHostState)
+{
+    ASSERT_EQ(processor.getNumPrograms(), 10);
+    EXPECT_EQ(processor.getProgramName(0), "Eleven Sixteenths 5+6");
+    EXPECT_EQ(processor.getProgramName(9), "Tresillo 3+3+2");
+    EXPECT_EQ(processor.getProgramName(10), "");
+    EXPECT_EQ(processor.getCurrentProgram(), 0);
+
+    QuorvinAudioProcessor fromFile;
+    ASSERT_TRUE(
+        fromFile.loadPresetFile(juce::File(QUORVIN_PRESETS_DIR).getChildFile("Held Octave Climb.qrvn")));
+    raw(processor, Ids::loadSaveState) = 0.0f;
+    processor.setCurrentProgram(2);
+    EXPECT_EQ(processor.getCurrentProgram(), 2);
+    EXPECT_EQ(processor.getPresetName(), "Held Octave Climb");
+    EXPECT_EQ(nameTreeAt(processor.getValueTreeState().copyState(), 0), "Held Octave Climb");
+    expectSameValues(rawValuesOf(processor), rawValuesOf(fromFile));
+    EXPECT_EQ(raw(processor, Ids::loadSaveState), 1.0f) << "the window hears the pattern was replaced";
+
+    for (const int outside : {-1, 10, 1000})
+    {
+        processor.setCurrentProgram(outside);
+        EXPECT_EQ(processor.getCurrentProgram(), 2) << outside;
+        EXPECT_EQ(processor.getPresetName(), "Held Octave Climb") << outside;
+    }
+
+    // Edited after the choice: a restore brings the edit back, and the choice.
+    raw(processor, Ids::beat(Ids::velocity, 0, 1)) = 0.25f;
+    QuorvinAudioProcessor restored;
+    restore(restored, stateOf(processor));
+    EXPECT_EQ(restored.getCurrentProgram(), 2);
+    EXPECT_EQ(raw(restored, Ids::beat(Ids::velocity, 0, 1)), 0.25f);
+
+    const auto preset = home.getChildFile("edited.qrvn");
+    ASSERT_TRUE(processor.savePresetFile(preset));
+    EXPECT_FALSE(PresetFile::read(preset)->hasAttribute("program")) << "preset files never carry the program";
+
+    // A program number from outside is clamped; an older state without one chose the first.
+    struct Case
+    {
+        const char* attribute;
+        int program;
+    };
+    for (const auto& c :
+         {Case{"program=\"77\"", 9}, Case{"program=\"-3\"", 0}, Case{"program=\"x\"", 0}, Case{"", 0}})
+    {
+        auto xml = juce::parseXML(
+            preset.loadFileAsString().replace("<state", juce::String("<state ") + c.attribute));
+        ASSERT_NE(xml, nullptr) << c.attribute;
+        juce::MemoryBlock blob;
+        juce::AudioProcessor::copyXmlToBinary(*xml, blob);
+        QuorvinAudioProcessor target;
+        target.setCurrentProgram(4);
+        restore(target, blob);
+        EXPECT_EQ(target.getCurrentProgram(), c.program) << c.attribute;
+    }
+}

@@ -42,23 +42,18 @@ local function set_tempo_at_bar_5(bpm)
 	assert(per_quarter == math.floor(session.rate * 60 / bpm + 0.5), "the tempo map did not take " .. bpm .. " BPM")
 end
 
--- The automatable parameter labelled `label` that was created first (the lowest ID: the VST3 parameter index,
--- or the URID the LV2 client maps in creation order); module 1's step 1 for "Octave".
-local function first_control(processor, label)
+-- The automatable parameter labelled `label` (each name says where its parameter is: "M1 S1 Octave").
+local function control_labelled(processor, label)
 	local automatable = processor:to_insert():to_automatable()
-	local found, found_id
 	for parameter in automatable:all_automatable_params():iter() do
-		if not found_id or parameter:id() < found_id then
-			local control = automatable:automation_control(parameter, false)
-			if control and control:desc().label == label then found, found_id = control, parameter:id() end
-		end
+		local control = automatable:automation_control(parameter, false)
+		if control and control:desc().label == label then return control, parameter:id() end
 	end
-	assert(found, "no parameter labelled " .. label)
-	return found, found_id
+	error("no parameter labelled " .. label)
 end
 
 local track, processor = session.create(folder .. "/session", format, mode, loop)
-local octave, octave_id = first_control(processor, "Octave")
+local octave, octave_id = control_labelled(processor, "M1 S1 Octave")
 local range = octave:desc()
 octave:set_value(range.lower + (1 - -4) / 8 * (range.upper - range.lower), PBD.GroupControlDisposition.NoGroup)
 

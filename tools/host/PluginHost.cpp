@@ -105,6 +105,11 @@ juce::String lv2Revision(const juce::File& bundle)
 
 PluginReport PluginHost::report() const
 {
+    auto& plugin = const_cast<juce::AudioPluginInstance&>(*instance);
+    juce::StringArray programNames;
+    for (int i = 0; i < plugin.getNumPrograms(); ++i)
+        programNames.add(plugin.getProgramName(i));
+
     auto description = instance->getPluginDescription();
     if (description.version.isEmpty() && bundle.hasFileExtension(".lv2"))
         description.version = lv2Revision(bundle);
@@ -118,7 +123,7 @@ PluginReport PluginHost::report() const
             instance->getBusCount(true),
             instance->getBusCount(false),
             instance->getParameters().size(),
-            const_cast<juce::AudioPluginInstance&>(*instance).getNumPrograms(),
+            programNames,
             mappedBundleBinaries()};
 }
 

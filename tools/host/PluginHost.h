@@ -21,7 +21,7 @@ struct PluginReport
     int inputBuses = 0;
     int outputBuses = 0;
     int parameters = 0;
-    int programs = 0;
+    juce::StringArray programs; // by name, in the host's order
     juce::StringArray binaries; // the plug-in's binaries mapped into the process: the copies loaded
 };
 

@@ -91,8 +91,8 @@ void printReport(const PluginReport& report, double loadMilliseconds)
               << "buses:       " << report.inputBuses << " in, " << report.outputBuses << " out\n"
               << "parameters:  " << report.parameters << " (with the plug-in wrapper's own)\n"
               << "binary:      " << report.binaries.joinIntoString(", ") << "\n"
-              << "programs:    " << report.programs
-              << " (as JUCE's hosting counts them: its VST3 hosting counts no program list of one program)\n";
+              << "programs:    " << report.programs.size() << ": " << report.programs.joinIntoString(", ")
+              << "\n";
 }
 
 // The sample counts from the first block; the bar is the host's, from its time zero.
