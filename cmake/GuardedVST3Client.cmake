@@ -4,7 +4,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/PatchedJuceClient.cmake)
 # - it trusts the private-data size stored at the end of a host state, and a corrupted size makes it read far
 #   outside the state and crash the host: the size is checked against the state's length, and a state that
 #   fails the check is ignored;
-# - after every block it walks a change flag for each of the 8390 parameters it publishes, one bit at a time,
+# - after every block it walks a change flag for each of the 8391 parameters it publishes, one bit at a time,
 #   to send the host what the plug-in changed (about 42,000 instructions a block, most of the block's cost):
 #   the walk is made only when a parameter was set since the last one;
 # - its controller finds each parameter's group by searching the whole parameter tree, which grows with the

@@ -2,7 +2,7 @@
 # Plays the LV2 bundle in jalv, a real LV2 host from Debian, on JACK's dummy backend (48 kHz, 512-frame
 # periods, no sound card), with jack_transport as the timebase at 120 BPM, and checks what jalv's MIDI output
 # carried: the default pattern's quarter notes, each 24000 frames after the one before, on the second channel,
-# every note ended after the stop. Everything is measured in JACK's frames and every wait is for something
+# every note ended after the stop; and that jalv's preset list holds the factory patterns by name. Everything is measured in JACK's frames and every wait is for something
 # to happen (ports up, a connection made, notes played), each with a generous limit, so a busy machine takes
 # longer but sees the same; a limit that runs out stops the check with what was seen. Prints what jalv shows:
 # its load time and the parameters it lists (jalv's console sets only control ports, so it cannot automate
@@ -67,6 +67,7 @@ exec 3> "$work/jalv-commands"
 wait_for 120 "quorvin:out port from jalv" "jack_lsp | grep -qx quorvin:out"
 echo "jalv loaded Quorvin in $(( ($(date +%s%N) - start) / 1000000 )) ms"
 echo controls >&3
+echo presets >&3
 
 jack_midi_dump -a > "$work/midi.log" 2>&1 3>&- &
 pids+=($!)
@@ -87,6 +88,13 @@ printf 'quit\n' >&4
 exec 3>&- # jalv quits at the end of its input
 wait "$jalv_pid" || true
 echo "jalv lists $(grep -o 'quorvin_[A-Za-z0-9]* = ' "$work/jalv.log" | sort -u | wc -l) parameters"
+
+# jalv prints its preset list as "URI (label)" (written out when it quits, its output being a file).
+for preset in "$(dirname "$0")"/../presets/*.qrvn; do
+    grep -q -F ":preset" <(grep -F "($(basename "$preset" .qrvn))" "$work/jalv.log") ||
+        fail "jalv's preset list lacks the factory pattern $(basename "$preset" .qrvn)"
+done
+echo "jalv lists the $(ls "$(dirname "$0")"/../presets/*.qrvn | wc -l) factory patterns as presets"
 
 # jack_midi_dump -a prints "frame: status data1 data2 ...", frames on JACK's own clock.
 awk '
