@@ -75,7 +75,8 @@ private:
             for (auto& b : m.beats)
             {
                 b.on = chance(0.8);
-                b.velocity = static_cast<float>(between(10, 127)) / 127.0f;
+                b.velocity = chance(0.3) ? anyOf({0.8f, 1.0f, 0.5f, 0.01f})
+                                         : std::uniform_real_distribution<float>(0.001f, 1.0f)(random);
                 b.noteLength = chance(0.5) ? anyOf({0.0f, 0.25f, 0.5f, 0.999f, 1.0f})
                                            : std::uniform_real_distribution<float>(0.0f, 1.0f)(random);
                 b.semitone = chance(0.5) ? 0 : between(-5, 5);
@@ -207,6 +208,10 @@ std::string firstDifference(const std::vector<PlayedEvent>& played, const std::v
                 return "note " + std::to_string(note) + " event " + std::to_string(i) + ": " +
                        describe(a[i]->noteOn, a[i]->sample) + ", expected " +
                        describe(b[i]->noteOn, b[i]->sample);
+            if (a[i]->noteOn && a[i]->velocity != b[i]->velocity)
+                return "note " + std::to_string(note) + " event " + std::to_string(i) + ": " +
+                       describe(true, a[i]->sample) + " of velocity " + std::to_string(a[i]->velocity) +
+                       ", expected " + std::to_string(b[i]->velocity);
         }
     }
     return {};

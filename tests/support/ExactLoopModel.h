@@ -27,7 +27,8 @@
 //   first sample, and following the host nothing plays before the host's zero); a note ends at its exact
 //   end, rounded the same way, or where its loop pass ends if it reaches past that;
 // - a sustained note ends at the next note-on, just before it; a note-on of a sounding note number first
-//   ends that note; stopping ends every sounding note at the stop.
+//   ends that note; stopping ends every sounding note at the stop;
+// - a note-on carries its step's velocity times 127, the fraction dropped (0.8 gives 101).
 class ExactLoopModel
 {
 public:
@@ -76,6 +77,7 @@ public:
         bool noteOn;
         int note;
         std::int64_t otherSample; // a sample the engine may equally choose: the exact time sits on a boundary
+        int velocity = 0;         // a note-on's MIDI byte
     };
 
     // Every note event, in order for each note number, the last ones at the stop.
@@ -124,6 +126,7 @@ private:
         int note;
         bool sustain;
         int order;
+        int velocity;
     };
 
     struct Start
@@ -208,8 +211,8 @@ private:
                     continue;
                 const float position = static_cast<float>(j - 1) * module.bars / module.steps;
                 const mpq_class onBar = *positions[static_cast<std::size_t>(r)] + exact(position);
-                loopNotes.push_back(
-                    {onBar, onBar + exact(step) * exact(beat.noteLength), note, beat.sustain, r * 32 + j});
+                loopNotes.push_back({onBar, onBar + exact(step) * exact(beat.noteLength), note, beat.sustain,
+                                     r * 32 + j, velocityByte(beat.velocity)});
             }
         }
     }
@@ -313,6 +316,11 @@ private:
         return {time, sample, other, &note};
     }
 
+    static int velocityByte(float velocity)
+    {
+        return static_cast<int>(std::clamp(velocity, 0.0f, 1.0f) * 127.0f);
+    }
+
     void startNotes(const std::vector<Start>& starts)
     {
         std::array<Sounding, 128> sounding{};
@@ -339,7 +347,7 @@ private:
                     end(start.note->note, start.sample, start.otherSample);
             }
 
-            events.push_back({start.sample, true, start.note->note, start.otherSample});
+            events.push_back({start.sample, true, start.note->note, start.otherSample, start.note->velocity});
 
             const mpq_class endBar = std::min(start.note->offBar, loopBars);
             const auto [endSample, otherEnd] =
