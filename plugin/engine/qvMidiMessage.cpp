@@ -37,10 +37,14 @@ void qvMidiMessage::setByteMessage(unsigned char* bytes, int size) const
     }
 
     bytes[1] = static_cast<unsigned char>(noteNumber & 0xff);
+    bytes[2] = velocityByte(velocity);
+}
 
+unsigned char qvMidiMessage::velocityByte(float velocity)
+{
     // Truncated like the MIDI 1.0 convention of 0.8 -> 101; out-of-range products are saturated first,
     // because converting them to an unsigned integer would be undefined.
     const float scaled = velocity * 127.0f;
     const float saturated = scaled > 0.0f ? (scaled < 255.0f ? scaled : 255.0f) : 0.0f;
-    bytes[2] = static_cast<unsigned char>(static_cast<unsigned>(saturated) & 0xffu);
+    return static_cast<unsigned char>(static_cast<unsigned>(saturated) & 0xffu);
 }

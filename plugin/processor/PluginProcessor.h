@@ -64,6 +64,12 @@ public:
     void setFollowsHost(bool shouldFollowHost);
     bool getFollowsHost() const { return followsHost.load(); }
 
+    // The MIDI channel (1 to 16) of every note the plug-in writes; incoming MIDI keeps its own. A setting,
+    // not a parameter: kept with the host's project and in preset files; a change marks the project changed.
+    static constexpr int defaultOutputChannel = 2;
+    void setOutputChannel(int channel);
+    int getOutputChannel() const { return outputChannel.load(); }
+
     // The step sounding as the last block ended, published by the audio thread for the window: its module
     // slot (-1 while nothing plays) and beat (from 1), and the loop's position in bars.
     struct Playhead
@@ -85,6 +91,7 @@ private:
     void saveChosenPreset(const juce::File& folder);
     juce::ValueTree currentState();
     void adoptState(juce::ValueTree state);
+    void adoptOutputChannel(const juce::ValueTree& state);
     void sendReplaceSignal();
     void endNotesAndRewind(std::list<qvMidiMessage>& messages);
     void writeMessages(std::list<qvMidiMessage>& messages, juce::MidiBuffer& midi);
@@ -98,6 +105,7 @@ private:
     std::unique_ptr<ParameterState> parameterState;
     std::unique_ptr<Sequencer> sequencer;
     std::atomic<bool> followsHost{false};
+    std::atomic<int> outputChannel{defaultOutputChannel};
     std::atomic<int> playingSlot{-1};
     std::atomic<int> playingBeat{0};
     std::atomic<float> playingBars{-1.0f};
