@@ -28,7 +28,7 @@ QuorvinAudioProcessorEditor::QuorvinAudioProcessorEditor(QuorvinAudioProcessor& 
           state, [this](std::string command) { processor.loadOrSaveState(command); },
           [this] { return processor.getFollowsHost(); },
           [this](bool shouldFollowHost) { processor.setFollowsHost(shouldFollowHost); }),
-      hostGestures(state, p.getParameterIds())
+      history(p.getEditHistory())
 {
     processor.setPresetChooser(&presetDialogs);
     setSize(1000, 500);
@@ -43,6 +43,7 @@ QuorvinAudioProcessorEditor::QuorvinAudioProcessorEditor(QuorvinAudioProcessor& 
 QuorvinAudioProcessorEditor::~QuorvinAudioProcessorEditor()
 {
     confirmTyping(*this);
+    history.endGesture();
     removeMouseListener(this);
     stopTimer();
 

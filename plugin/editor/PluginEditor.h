@@ -1,7 +1,5 @@
 #pragma once
 
-#include "editor/EditHistory.h"
-#include "editor/HostGestures.h"
 #include "editor/PresetDialogs.h"
 #include "editor/guiBounds.h"
 #include "modules/WindowEdits.h"
@@ -9,10 +7,10 @@
 
 #include <atomic>
 
-// The plug-in's 1000 × 500 window. Every edit made in it passes through editMade(), into the undo history;
-// the host hears that its project changed from those edits alone, a few times a second at most. Ten times a
-// second the window takes in what changed elsewhere (host automation, a restore, a preset), redrawing only
-// that, and 30 times a second it follows the playhead.
+// The plug-in's 1000 × 500 window. Every edit made in it passes through editMade(), into the instance's undo
+// history; the host hears that its project changed from those edits alone, a few times a second at most. Ten
+// times a second the window takes in what changed elsewhere (host automation, a restore, a preset), redrawing
+// only that, and 30 times a second it follows the playhead.
 class QuorvinAudioProcessorEditor : public juce::AudioProcessorEditor,
                                     public juce::Button::Listener,
                                     public EditRecorder,
@@ -40,8 +38,7 @@ private:
     QuorvinAudioProcessor& processor;
     PresetDialogs presetDialogs;
     guiBounds gui;
-    HostGestures hostGestures;
-    EditHistory history{hostGestures};
+    EditHistory& history;
     std::atomic<float>* loadSaveState;
     bool editsToReport = false;
     int ticks = 0;

@@ -21,7 +21,7 @@ StepCounter::StepCounter(std::atomic<float>* baseNote, std::atomic<float>* stepO
     noteLabel.setColour(juce::Label::textColourId, Palette::ink);
     noteLabel.setColour(juce::Label::textWhenEditingColourId, Palette::ink);
     noteLabel.setColour(juce::Label::outlineWhenEditingColourId, Palette::white);
-    LabelStyle::typedOnClick(noteLabel, 12.0f, juce::Justification::centred);
+    LabelStyle::typedOnClick(noteLabel, juce::Justification::centred);
 
     // A typed offset is clamped into its parameter's range, so it reads back the same after a save and
     // reload.

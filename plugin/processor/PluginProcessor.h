@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/EditHistory.h"
+#include "editor/HostGestures.h"
 #include "engine/TransportReader.h"
 #include "processor/ParameterState.h"
 #include "processor/PresetChooser.h"
@@ -80,6 +82,9 @@ public:
     };
     Playhead getPlayhead() const { return {playingSlot.load(), playingBeat.load(), playingBars.load()}; }
 
+    // The window's edits for undo and redo, kept by the instance so that closing the window loses none.
+    EditHistory& getEditHistory() { return editHistory; }
+
     juce::AudioProcessorValueTreeState& getValueTreeState() { return valueTreeState; }
     const std::list<std::string>& getParameterIds() const { return parameterIds; }
 
@@ -101,6 +106,8 @@ private:
 
     std::list<std::string> parameterIds;
     juce::AudioProcessorValueTreeState valueTreeState;
+    HostGestures hostGestures{valueTreeState, parameterIds};
+    EditHistory editHistory{hostGestures};
     std::map<std::string, std::atomic<float>*> parameterValues;
     std::unique_ptr<ParameterState> parameterState;
     std::unique_ptr<Sequencer> sequencer;

@@ -571,6 +571,59 @@ TEST_F(EditorWindow, UndoAndRedoStepThroughTheGestures)
     EXPECT_FALSE(editor->undo()) << "a restore clears the history";
 }
 
+// Ctrl+Z works straight after a count typed and confirmed with Return; the history lives with the plug-in
+// instance, so closing and reopening the window keeps it; and an undo or a redo leaves a value the host has
+// changed since as the host set it.
+TEST_F(EditorWindow, UndoKeepsItsHistoryAndLeavesTheHostsChanges)
+{
+    auto& beats = raw(Ids::module(Ids::numberOfBeats, 0));
+    auto& bars = raw(Ids::module(Ids::numberOfBars, 0));
+    const auto typeCount = [&](const juce::String& label, const juce::String& text)
+    {
+        auto& typed = WindowPage(page().moduleList().getModule(0)).find<juce::Label>(label);
+        click(typed, typed.getLocalBounds().getCentre().toFloat());
+        type(text);
+    };
+    const auto ctrl = [&](char letter)
+    { pressKey(juce::KeyPress(letter, juce::ModifierKeys::commandModifier, 0)); };
+
+    typeCount(juce::String(Ids::numberOfBeats), "7");
+    ASSERT_EQ(beats, 7.0f);
+    ctrl('z');
+    EXPECT_EQ(beats, 4.0f) << "undone by the key, with no click first";
+
+    typeCount(juce::String(Ids::numberOfBeats), "9");
+    typeCount(juce::String(Ids::numberOfBars), "3");
+    window.removeFromDesktop();
+    editor.reset();
+    open();
+    ASSERT_TRUE(editor->undo());
+    EXPECT_EQ(bars, 1.0f) << "the history outlived the window";
+    ASSERT_TRUE(editor->redo());
+    EXPECT_EQ(bars, 3.0f);
+
+    // The host moves both values the window set; neither undo nor redo writes over them.
+    HostView host(processor);
+    auto* beatsParameter = processor.getValueTreeState().getParameter(Ids::module(Ids::numberOfBeats, 0));
+    auto* barsParameter = processor.getValueTreeState().getParameter(Ids::module(Ids::numberOfBars, 0));
+    barsParameter->setValueNotifyingHost(barsParameter->convertTo0to1(5.0f));
+    ASSERT_TRUE(editor->undo());
+    EXPECT_EQ(bars, 5.0f) << "the host's value stays";
+    beatsParameter->setValueNotifyingHost(beatsParameter->convertTo0to1(12.0f));
+    ASSERT_TRUE(editor->undo());
+    EXPECT_EQ(beats, 12.0f);
+    ASSERT_TRUE(editor->redo());
+    EXPECT_EQ(beats, 12.0f);
+    EXPECT_EQ(host.toldOutsideAGesture, 2) << "only the host's own two changes";
+
+    // The window's own values still undo and redo after all that.
+    typeCount(juce::String(Ids::numberOfBeats), "6");
+    ctrl('z');
+    EXPECT_EQ(beats, 12.0f);
+    ctrl('y');
+    EXPECT_EQ(beats, 6.0f);
+}
+
 TEST_F(EditorWindow, OpensAndClosesRepeatedly)
 {
     for (int i = 0; i < 10; ++i)
