@@ -33,8 +33,7 @@ private:
     void chooseStep(int stepNumber);
 
     StepSelector stepRow;
-    std::vector<std::atomic<float>*> sustainValues;
-    std::vector<std::atomic<float>*> semitoneValues;
+    std::vector<RawValues::Beat> stepValues;
     std::atomic<float>* baseNote;
     std::atomic<float>* selection;
     std::unique_ptr<sustain> sustainToggle;

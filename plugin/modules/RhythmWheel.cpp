@@ -294,9 +294,9 @@ void RhythmWheel::updateText()
     const auto selection = selectionValue->load();
     const auto beats = beatsValue->load();
     const auto bars = barsValue->load();
-    shownSelection.show(selectionLabel, selection, 0.0f, [selection] { return juce::String(selection); });
-    shownBeats.show(beatsLabel, beats, 0.0f, [beats] { return juce::String(beats); });
-    shownBars.show(barsLabel, bars, 0.0f, [bars] { return formatBarString(bars); });
+    shownSelection.show(selectionLabel, {selection}, [selection] { return juce::String(selection); });
+    shownBeats.show(beatsLabel, {beats}, [beats] { return juce::String(beats); });
+    shownBars.show(barsLabel, {bars}, [bars] { return formatBarString(bars); });
 }
 
 void RhythmWheel::refresh()

@@ -65,6 +65,19 @@ struct EditorWindow : DesktopFixture
         const auto* scale = std::getenv("QUORVIN_TEST_TIME_SCALE");
         pumpMessages(milliseconds * (scale != nullptr ? juce::jmax(1, std::atoi(scale)) : 1));
     }
+
+    // Runs the window's messages until `shown` holds, for at most a generous minute; false if it never did.
+    template <typename Condition> static bool waitUntil(Condition&& shown)
+    {
+        const auto limit = juce::Time::getMillisecondCounter() + 60000;
+        while (!shown())
+        {
+            if (juce::Time::getMillisecondCounter() > limit)
+                return false;
+            pumpMessages(10);
+        }
+        return true;
+    }
 };
 } // namespace
 
@@ -434,6 +447,35 @@ TEST_F(EditorWindow, PlayheadShowsTheSoundingStep)
     EXPECT_EQ(wheel.getPlayingBeat(), 0);
     EXPECT_FALSE(playing.isPlaying());
     EXPECT_EQ(segmentPixel(1), Palette::selectionGreen);
+}
+
+// Each step's note box names the note the engine plays for it, in a factory pattern that moves steps by
+// octaves; the octave buttons still move the semitone offset by 12.
+TEST_F(EditorWindow, NoteBoxesNameTheNotesThatPlay)
+{
+    ASSERT_TRUE(
+        processor.loadPresetFile(juce::File{QUORVIN_PRESETS_DIR}.getChildFile("Held Octave Climb.qrvn")));
+    BlockRunner host{processor, 48000.0, 512};
+    host.play(192000, {512}); // one pass: module 0's eight steps in two bars
+    const auto played = notesOf(host.events, true);
+    ASSERT_EQ(played.size(), 8u);
+
+    const auto panel = WindowPage(page().moduleList().getModule(0));
+    ASSERT_TRUE(waitUntil([&] { return panel.stepRow().getNumSteps() == 8; }));
+    for (int step = 1; step <= 8; ++step)
+    {
+        click(panel.stepRow().getStep(step), {9.0f, 12.0f});
+        const auto note = played[static_cast<std::size_t>(step - 1)].message.getNoteNumber();
+        EXPECT_TRUE(panel.noteLabel().getText().contains(
+            "/ " + juce::MidiMessage::getMidiNoteName(note, true, true, 3)))
+            << "step " << step << " plays " << note << ", the box reads " << panel.noteLabel().getText();
+    }
+
+    click(panel.stepRow().getStep(3), {9.0f, 12.0f});
+    click(panel.octaveUp(), {10.0f, 5.0f});
+    EXPECT_EQ(raw(Ids::beat(Ids::semitone, 0, 3)), 12.0f);
+    EXPECT_EQ(raw(Ids::beat(Ids::octave, 0, 3)), 1.0f);
+    EXPECT_EQ(panel.noteLabel().getText(), "+12 / C3\n+1 oct");
 }
 
 // Each gesture made in the window undoes as one step, back to exactly the raw values it started from, and
