@@ -17,6 +17,26 @@ std::vector<juce::Path> DrawnButton::artwork(std::initializer_list<const char*> 
     return paths;
 }
 
+juce::Path DrawnButton::textGlyph(const juce::String& text, const juce::Font& font,
+                                  juce::Rectangle<float> area)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addFittedText(font, text, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                         juce::Justification::centred, 1);
+    juce::Path path;
+    glyphs.createPath(path);
+    return path;
+}
+
+void DrawnButton::showOn(bool on)
+{
+    if (alsoOn == on)
+        return;
+
+    alsoOn = on;
+    repaint();
+}
+
 DrawnButton::~DrawnButton() = default;
 
 void DrawnButton::OnState(juce::Graphics& g)

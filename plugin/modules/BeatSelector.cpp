@@ -53,6 +53,9 @@ void BeatSelector::chooseStep(int stepNumber)
 
     repaint();
     resized();
+
+    if (onStepChosen)
+        onStepChosen(stepNumber);
 }
 
 void BeatSelector::updateRhythmSelection(float count)

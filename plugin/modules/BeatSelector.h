@@ -7,6 +7,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -25,6 +26,9 @@ public:
     void refresh();
 
     StepSelector& getStepRow() { return stepRow; }
+
+    // Told the number of each step chosen (from 1), whether by a click or by a rebuilt row.
+    std::function<void(int)> onStepChosen;
 
     void paint(juce::Graphics&) override {}
     void resized() override;

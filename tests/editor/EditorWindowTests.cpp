@@ -6,6 +6,7 @@
 #include "WindowPage.h"
 #include "editor/PluginEditor.h"
 #include "engine/ParameterIds.h"
+#include "engine/qvMidiMessage.h"
 #include "look/Palette.h"
 
 #include <cstdlib>
@@ -664,6 +665,73 @@ TEST_F(EditorWindow, UndoKeepsItsHistoryAndLeavesTheHostsChanges)
     EXPECT_EQ(beats, 12.0f);
     ctrl('y');
     EXPECT_EQ(beats, 6.0f);
+}
+
+// A step's velocity and length edited in the window: each drag or typed value is one host gesture and one
+// undo step (for all selected steps at once too), marks the project changed, follows the host's automation
+// within a tenth of a second, and is heard from the next note-on.
+TEST_F(EditorWindow, VelocityAndLengthEditsAreHostGesturesThatUndoAndPlay)
+{
+    ProjectChanges changes{processor};
+    HostView host(processor);
+    BlockRunner player{processor, 48000.0, 512};
+    const auto panel = WindowPage(page().moduleList().getModule(0));
+    auto& velocity2 = raw(Ids::beat(Ids::velocity, 0, 2));
+    const auto dragUp = [&](juce::Component& box, float up)
+    {
+        press(box, {45.0f, 10.0f});
+        const auto start = inWindow(box, {45.0f, 10.0f});
+        for (int move = 1; move <= 4; ++move)
+            sendMouse({start.x, start.y - up * static_cast<float>(move) / 4.0f},
+                      juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier));
+        release(box, {45.0f, 10.0f - up});
+    };
+    const auto nextNoteOfStep2 = [&]
+    {
+        // Step 2 of module 0 sounds a quarter into each one-bar pass of three bars.
+        player.events.clear();
+        const auto pass = (player.processed / 288000 + 1) * 288000;
+        player.play(pass + 24000 + 512 - player.processed, {512});
+        for (const auto& on : notesOf(player.events, true))
+            if (on.sample == pass + 24000)
+                return static_cast<int>(on.message.getVelocity());
+        return -1;
+    };
+
+    EXPECT_EQ(nextNoteOfStep2(), 101);
+    click(panel.stepRow().getStep(2), {9.0f, 12.0f});
+    dragUp(panel.velocityBox(), -40.0f);
+    EXPECT_EQ(velocity2, qvMidiMessage::velocityFor(61));
+    EXPECT_EQ(nextNoteOfStep2(), 61) << "the next note-on plays the new velocity";
+
+    click(panel.allSteps(), {15.0f, 10.0f});
+    click(panel.lengthLabel(), {20.0f, 10.0f});
+    type("20");
+    for (int beat = 1; beat <= 4; ++beat)
+        EXPECT_EQ(raw(Ids::beat(Ids::noteLength, 0, beat)), 0.2f) << beat;
+    EXPECT_TRUE(waitUntil([&] { return changes.count > 0; })) << "the project is marked changed";
+
+    EXPECT_TRUE(host.open.empty());
+    EXPECT_EQ(host.toldOutsideAGesture, 0);
+    EXPECT_EQ(host.gesturesOpenedTwice, 0);
+    auto* lengthParameter = processor.getValueTreeState().getParameter(Ids::beat(Ids::noteLength, 0, 3));
+    EXPECT_FLOAT_EQ(host.told[lengthParameter->getParameterIndex()], 0.2f) << "the host heard every step";
+
+    ASSERT_TRUE(editor->undo());
+    for (int beat = 1; beat <= 4; ++beat)
+        EXPECT_EQ(raw(Ids::beat(Ids::noteLength, 0, beat)), 0.5f) << "all four back at once: " << beat;
+    ASSERT_TRUE(editor->undo());
+    EXPECT_EQ(velocity2, 0.8f) << "the whole drag undone in one step";
+    ASSERT_TRUE(editor->redo());
+    EXPECT_EQ(velocity2, qvMidiMessage::velocityFor(61));
+    EXPECT_TRUE(waitUntil([&] { return panel.velocityLabel().getText() == "61"; }));
+
+    // The host automates the shown step: the box and the lane follow.
+    auto* velocityParameter = processor.getValueTreeState().getParameter(Ids::beat(Ids::velocity, 0, 2));
+    velocityParameter->setValueNotifyingHost(0.0f);
+    EXPECT_TRUE(waitUntil([&] { return panel.velocityLabel().getText() == "0 rest"; }));
+    EXPECT_EQ(nextNoteOfStep2(), -1) << "a rest plays nothing";
+    EXPECT_EQ(host.toldOutsideAGesture, 1) << "the host's own change only";
 }
 
 TEST_F(EditorWindow, OpensAndClosesRepeatedly)
