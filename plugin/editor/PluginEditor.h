@@ -6,6 +6,7 @@
 #include "processor/PluginProcessor.h"
 
 #include <atomic>
+#include <memory>
 
 // The plug-in's 1000 × 500 window. Every edit made in it passes through editMade(), into the instance's undo
 // history; the host hears that its project changed from those edits alone, a few times a second at most. Ten
@@ -28,6 +29,8 @@ public:
     // Ctrl+Z undoes the last gesture made in the window; Ctrl+Shift+Z or Ctrl+Y redoes it.
     bool keyPressed(const juce::KeyPress& key) override;
     void mouseUp(const juce::MouseEvent& event) override;
+    void mouseEnter(const juce::MouseEvent& event) override;
+    void mouseExit(const juce::MouseEvent& event) override;
     bool undo();
     bool redo();
 
@@ -39,6 +42,10 @@ private:
     PresetDialogs presetDialogs;
     guiBounds gui;
     EditHistory& history;
+
+    // Tooltips are looked for only while the pointer is over the window: an idle window runs no timer for
+    // them.
+    std::unique_ptr<juce::TooltipWindow> tooltips;
     std::atomic<float>* loadSaveState;
     bool editsToReport = false;
     int ticks = 0;

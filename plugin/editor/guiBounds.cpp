@@ -6,12 +6,13 @@
 #include "look/Palette.h"
 
 guiBounds::guiBounds(juce::AudioProcessorValueTreeState& state, std::function<void(std::string)> fileCommand,
-                     std::function<bool()> followsHost, std::function<void(bool)> setFollowsHost)
+                     Settings settings)
     : viewport(new juce::Viewport(juce::String())), moduleList(state, viewport), noteButton(state),
+      channelChoice(std::move(settings.outputChannel), std::move(settings.setOutputChannel)),
       menuRow(
           state, std::move(fileCommand), [this] { resetLoop->store(1.0f); },
           [this] { moduleList.duplicateLoop(); }),
-      timelineSwitch(std::move(followsHost), std::move(setFollowsHost)),
+      timelineSwitch(std::move(settings.followsHost), std::move(settings.setFollowsHost)),
       keyboard(keyboardState, juce::KeyboardComponentBase::horizontalKeyboard)
 {
     noteButton.setComponentID("noteButton");
@@ -19,6 +20,7 @@ guiBounds::guiBounds(juce::AudioProcessorValueTreeState& state, std::function<vo
     viewport->setComponentID("viewport");
     keyboard.setComponentID("keyboard");
     addAndMakeVisible(noteButton);
+    addAndMakeVisible(channelChoice);
     addAndMakeVisible(menuRow);
     addAndMakeVisible(timelineSwitch);
 
@@ -65,6 +67,7 @@ void guiBounds::updateGui(juce::String presetName)
 {
     moduleList.updateGui();
     menuRow.updateGui(presetName);
+    channelChoice.refresh();
     timelineSwitch.updateGui();
 }
 
@@ -72,6 +75,7 @@ void guiBounds::refresh()
 {
     moduleList.refresh();
     noteButton.refresh();
+    channelChoice.refresh();
     timelineSwitch.updateGui();
 }
 
@@ -91,6 +95,7 @@ void guiBounds::paint(juce::Graphics& g)
 
 void guiBounds::resized()
 {
+    channelChoice.setBounds(186, 31, 40, 25);
     noteButton.setBounds(232, 31, 34, 25);
     menuRow.setBounds(294, 31, 416, 25);
     timelineSwitch.setBounds(716, 31, 40, 25);

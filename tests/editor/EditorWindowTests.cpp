@@ -96,7 +96,7 @@ TEST_F(EditorWindow, FixedSizeAndLayout)
         {&page().duplicateButton(), R(323, 31, 25, 25)}, {&page().nameDisplay(), R(353, 31, 175, 25)},
         {&page().fileMenu(), R(533, 31, 86, 25)},        {&page().saveButton(), R(624, 31, 86, 25)},
         {&page().syncToggle(), R(716, 31, 40, 25)},      {&page().viewport(), R(0, 78, 1000, 402)},
-        {&page().keyboard(), R(182, 19, 300, 42)},
+        {&page().keyboard(), R(182, 19, 300, 42)},       {&page().channelChoice(), R(186, 31, 40, 25)},
     };
     for (const auto& [component, bounds] : table)
         EXPECT_EQ(inGui(*component), bounds) << component->getName();
@@ -410,6 +410,40 @@ TEST_F(EditorWindow, SyncSwitchShowsAndSetsTheMode)
     following.getStateInformation(blob);
     processor.setStateInformation(blob.getData(), static_cast<int>(blob.getSize()));
     EXPECT_EQ(backgroundOf(), Palette::toggleGreen) << "the restore shows at the next paint";
+}
+
+// The output channel is chosen in the window: the notes then leave on it, the project is marked changed, and
+// a restore shows its own channel; it is no host parameter.
+TEST_F(EditorWindow, OutputChannelIsChosenInTheWindow)
+{
+    ProjectChanges changes{processor};
+    HostView host{processor};
+    auto& channel = page().channelChoice();
+    EXPECT_EQ(channel.getText(), "Ch 2");
+    const auto parameterCount = processor.getParameters().size();
+
+    channel.chooseItem(7);
+    EXPECT_EQ(processor.getOutputChannel(), 7);
+    EXPECT_EQ(channel.getText(), "Ch 7");
+    EXPECT_EQ(changes.count, 1);
+    EXPECT_TRUE(host.told.empty()) << "no parameter changed";
+    EXPECT_EQ(processor.getParameters().size(), parameterCount);
+    channel.chooseItem(0);
+    EXPECT_EQ(processor.getOutputChannel(), 7) << "a dismissed menu sets nothing";
+
+    BlockRunner player{processor, 48000.0, 512};
+    player.play(48000, {512});
+    const auto ons = notesOf(player.events, true);
+    ASSERT_FALSE(ons.empty());
+    for (const auto& on : ons)
+        EXPECT_EQ(on.message.getChannel(), 7);
+
+    QuorvinAudioProcessor source;
+    source.setOutputChannel(12);
+    juce::MemoryBlock blob;
+    source.getStateInformation(blob);
+    processor.setStateInformation(blob.getData(), static_cast<int>(blob.getSize()));
+    EXPECT_TRUE(waitUntil([&] { return channel.getText() == "Ch 12"; }));
 }
 
 // While the host plays, the sounding step is marked on its wheel and in its step row, and its panel wears an

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/channelButton.h"
 #include "editor/display.h"
 #include "editor/fileButton.h"
 #include "editor/noteSelector.h"
@@ -51,6 +52,7 @@ public:
     syncSwitch& syncToggle() const { return find<syncSwitch>("sync"); }
     noteSelector& noteButton() const { return find<noteSelector>("noteButton"); }
     juce::String noteName() const { return find<juce::Label>("noteButton/noteName").getText(); }
+    channelButton& channelChoice() const { return find<channelButton>("channel"); }
     juce::MidiKeyboardComponent& keyboard() const { return find<juce::MidiKeyboardComponent>("keyboard"); }
 
     // The row of panels.
