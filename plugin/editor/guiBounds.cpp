@@ -13,7 +13,7 @@ guiBounds::guiBounds(juce::AudioProcessorValueTreeState& state, std::function<vo
           state, std::move(fileCommand), [this] { resetLoop->store(1.0f); },
           [this] { moduleList.duplicateLoop(); }),
       timelineSwitch(std::move(settings.followsHost), std::move(settings.setFollowsHost)),
-      keyboard(keyboardState, juce::KeyboardComponentBase::horizontalKeyboard)
+      keyboard(keyboardState)
 {
     noteButton.setComponentID("noteButton");
     menuRow.setComponentID("menuRow");
@@ -36,7 +36,7 @@ guiBounds::guiBounds(juce::AudioProcessorValueTreeState& state, std::function<vo
     keyboard.setAvailableRange(static_cast<int>(ParameterFamilies::midiNoteNumber.minimum),
                                static_cast<int>(ParameterFamilies::midiNoteNumber.maximum));
 
-    keyboardState.addListener(&noteButton);
+    keyboard.onNoteChosen = [this](int note) { noteButton.chooseNote(note); };
     noteButton.addListener(this);
 
     // The keyboard is played with the mouse; typing only closes it (Escape).
@@ -44,7 +44,6 @@ guiBounds::guiBounds(juce::AudioProcessorValueTreeState& state, std::function<vo
     keyboard.setWantsKeyboardFocus(true);
     keyboard.addKeyListener(this);
 
-    keyboard.setColour(juce::MidiKeyboardComponent::mouseOverKeyOverlayColourId, Palette::ink);
     keyboard.setColour(juce::KeyboardComponentBase::upDownButtonBackgroundColourId, Palette::frameGreen);
     keyboard.setColour(juce::KeyboardComponentBase::upDownButtonArrowColourId, Palette::ink);
 
@@ -59,7 +58,6 @@ guiBounds::~guiBounds()
     viewport->setLookAndFeel(nullptr);
     juce::Desktop::getInstance().removeGlobalMouseListener(this);
     keyboard.removeKeyListener(this);
-    keyboardState.removeListener(&noteButton);
     noteButton.removeListener(this);
 }
 
@@ -138,6 +136,7 @@ void guiBounds::showKeyboard(bool shouldShow)
 
     if (shouldShow)
     {
+        keyboard.showBaseNote(noteButton.getNote());
         juce::Desktop::getInstance().addGlobalMouseListener(this);
         keyboard.grabKeyboardFocus();
     }

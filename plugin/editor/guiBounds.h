@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/BaseNoteKeyboard.h"
 #include "editor/channelButton.h"
 #include "editor/menuBar.h"
 #include "editor/noteSelector.h"
@@ -57,7 +58,7 @@ private:
     menuBar menuRow;
     syncSwitch timelineSwitch;
     juce::MidiKeyboardState keyboardState;
-    juce::MidiKeyboardComponent keyboard;
+    BaseNoteKeyboard keyboard;
     bool keyboardVisible = false;
     std::atomic<float>* resetLoop;
     juce::Path productWordmark;

@@ -40,13 +40,19 @@ struct EditorWindow : DesktopFixture
     WindowPage page() const { return WindowPage(*editor); }
     juce::Image paintWindow() { return snapshot(window); }
 
-    // A key of the pop-up keyboard pressed and released with the mouse, low on the key, clear of the black
-    // keys; the key must be in view, clear of the scroll buttons at the keyboard's ends.
+    // A key of the pop-up keyboard scrolled into view, then pressed and released with the mouse, low on the
+    // key, clear of the black keys and of the scroll buttons at the keyboard's ends.
     void playKey(int note)
     {
         auto& keyboard = page().keyboard();
-        const auto key = keyboard.getRectangleForKey(note);
-        click(keyboard, {key.getCentreX(), key.getBottom() - 3.0f});
+        keyboard.setLowestVisibleKey(note - 4);
+        click(keyboard, keyPoint(note));
+    }
+
+    juce::Point<float> keyPoint(int note)
+    {
+        const auto key = page().keyboard().getRectangleForKey(note);
+        return {key.getCentreX(), key.getBottom() - 3.0f};
     }
 
     juce::Rectangle<int> inGui(juce::Component& component)
@@ -147,6 +153,56 @@ TEST_F(EditorWindow, NoteSelectorPicksTheBaseNoteFromThePopUpKeyboard)
     click(page().moduleList().getModule(0), {205.0f, 100.0f});
     EXPECT_FALSE(page().keyboard().isVisible());
     EXPECT_EQ(raw(Ids::midiNoteNumber), 60.0f);
+}
+
+// The keyboard opens on the base note, marked and in view; a hovered key keeps its colour family; each C is
+// labelled whole; a drag across keys chooses the key where it ends and closes the keyboard.
+TEST_F(EditorWindow, KeyboardShowsTheBaseNoteAndChoosesWhereADragEnds)
+{
+    raw(Ids::midiNoteNumber) = 70.0f;
+    click(page().noteButton(), {17.0f, 12.0f});
+    auto& keyboard = page().keyboard();
+    ASSERT_TRUE(keyboard.isVisible());
+    const auto pixelAt = [&](juce::Point<float> point)
+    {
+        const auto p = inWindow(keyboard, point).toInt();
+        return paintWindow().getPixelAt(p.x, p.y);
+    };
+    const auto inView = [&](int note)
+    {
+        const auto key = keyboard.getRectangleForKey(note);
+        return key.getX() >= 0.0f && key.getRight() <= static_cast<float>(keyboard.getWidth());
+    };
+
+    EXPECT_TRUE(inView(70));
+    const auto marked = pixelAt(keyboard.getRectangleForKey(70).getCentre());
+    EXPECT_GT(marked.getGreen(), marked.getRed() + 15) << "the base note, A#3, marked green";
+    EXPECT_LT(marked.getBrightness(), 0.7f) << "as a black key";
+    const auto white = keyboard.getRectangleForKey(72);
+    const auto whitePoint = juce::Point<float>{white.getCentreX(), white.getBottom() - 18.0f};
+    EXPECT_EQ(pixelAt(whitePoint), juce::Colours::white);
+
+    moveTo(keyboard, whitePoint);
+    EXPECT_GT(pixelAt(whitePoint).getBrightness(), 0.85f) << "a hovered white key stays light";
+    const auto otherBlack = keyboard.getRectangleForKey(73);
+    moveTo(keyboard, otherBlack.getCentre());
+    EXPECT_LT(pixelAt(otherBlack.getCentre()).getBrightness(), 0.5f) << "a hovered black key stays dark";
+    savePicture(window, "window-keyboard");
+
+    const auto font = BaseNoteKeyboard::labelFont();
+    EXPECT_GE(font.getHeight(), 12.0f);
+    for (const auto* name : {"C2", "C5", "C9"})
+        EXPECT_LE(font.getStringWidthFloat(name), keyboard.getKeyWidth() - 2.0f) << name;
+
+    // A press on one key, a drag over two more, the release on the last.
+    press(keyboard, keyPoint(72));
+    for (const int note : {74, 76})
+        sendMouse(inWindow(keyboard, keyPoint(note)),
+                  juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier));
+    release(keyboard, keyPoint(76));
+    EXPECT_TRUE(waitUntil([&] { return !keyboard.isVisible(); })) << "the keyboard closes";
+    EXPECT_EQ(raw(Ids::midiNoteNumber), 76.0f) << "the key the drag ended on";
+    EXPECT_EQ(page().noteName(), "E4");
 }
 
 TEST_F(EditorWindow, MenuRowSendsItsCommands)
