@@ -5,6 +5,11 @@
 #include "look/ArtworkPaths.h"
 #include "look/Palette.h"
 
+namespace
+{
+constexpr float makerWordmarkShift = 10.0f;
+} // namespace
+
 guiBounds::guiBounds(juce::AudioProcessorValueTreeState& state, std::function<void(std::string)> fileCommand,
                      Settings settings)
     : viewport(new juce::Viewport(juce::String())), moduleList(state, viewport), noteButton(state),
@@ -50,6 +55,9 @@ guiBounds::guiBounds(juce::AudioProcessorValueTreeState& state, std::function<vo
     resetLoop = state.getRawParameterValue(ParameterIds::resetLoop);
     productWordmark.restoreFromString(ArtworkPaths::productWordmark);
     makerWordmark.restoreFromString(ArtworkPaths::makerWordmark);
+
+    // The maker's wordmark stands clear of the Sync switch.
+    makerWordmark.applyTransform(juce::AffineTransform::translation(makerWordmarkShift, 0.0f));
 }
 
 guiBounds::~guiBounds()

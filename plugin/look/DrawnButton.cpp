@@ -17,6 +17,14 @@ std::vector<juce::Path> DrawnButton::artwork(std::initializer_list<const char*> 
     return paths;
 }
 
+juce::Path DrawnButton::fittedGlyph(const char* pathString, juce::Rectangle<float> area)
+{
+    juce::Path path;
+    path.restoreFromString(pathString);
+    path.applyTransform(path.getTransformToScaleToFit(area, true));
+    return path;
+}
+
 juce::Path DrawnButton::textGlyph(const juce::String& text, const juce::Font& font,
                                   juce::Rectangle<float> area)
 {

@@ -25,6 +25,9 @@ public:
     // Glyphs kept as path strings.
     static std::vector<juce::Path> artwork(std::initializer_list<const char*> pathStrings);
 
+    // A glyph kept as a path string, scaled to fit an area and centred in it.
+    static juce::Path fittedGlyph(const char* pathString, juce::Rectangle<float> area);
+
     // A line of text as a glyph, centred in an area.
     static juce::Path textGlyph(const juce::String& text, const juce::Font& font,
                                 juce::Rectangle<float> area);

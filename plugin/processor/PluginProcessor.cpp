@@ -17,7 +17,6 @@ const juce::Identifier channelProperty{"channel"};
 const juce::String followingTheHost{"sync"};
 const juce::String freeRunning{"free"};
 const juce::String untitledName{"<untitled>"};
-const juce::String newPatternName{"< untitled >"};
 const juce::String pluginName{"Quorvin"};
 
 // Steinberg's validator refuses an unnamed program, and the VST3 client publishes a program list for one.
@@ -319,7 +318,7 @@ bool QuorvinAudioProcessor::savePresetFile(const juce::File& file)
 
 void QuorvinAudioProcessor::newPattern()
 {
-    presetName = newPatternName;
+    presetName = untitledName;
     adoptState(defaultState.createCopy());
     sendReplaceSignal();
 }

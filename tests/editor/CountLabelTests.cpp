@@ -128,7 +128,8 @@ TEST_F(Counts, EveryTypedEditorShowsItsDigitsAtTheLabelsSizeWithAVisibleCaret)
         return rows;
     };
 
-    for (auto* label : {&page.selectionLabel(), &page.beatsLabel(), &page.barsLabel(), &page.noteLabel()})
+    for (auto* label : {&page.selectionLabel(), &page.beatsLabel(), &page.barsLabel(), &page.noteLabel(),
+                        &page.velocityLabel(), &page.lengthLabel()})
     {
         SCOPED_TRACE(label->getComponentID());
         label->setText("8", juce::dontSendNotification);

@@ -122,6 +122,44 @@ TEST_F(EditorWindow, FixedSizeAndLayout)
     EXPECT_EQ(thumb, juce::Colour(180, 210, 187)) << "the scroll bar's thumb";
 }
 
+// Every button that shows only an icon says what it does in a tooltip; the menu row's icons fill most of
+// their buttons; the maker's wordmark stands clear of the Sync switch.
+TEST_F(EditorWindow, IconButtonsHaveTooltipsAndReadableIcons)
+{
+    const auto panel = WindowPage(page().moduleList().getModule(0));
+    page().moduleList().getModule(0).refresh();
+    const std::pair<const char*, juce::Button*> iconButtons[] = {
+        {"restart", &page().restartButton()},     {"duplicate", &page().duplicateButton()},
+        {"dot menu", &panel.dotMenu()},           {"octave up", &panel.octaveUp()},
+        {"octave down", &panel.octaveDown()},     {"semitone up", &panel.semitoneUp()},
+        {"semitone down", &panel.semitoneDown()}, {"previous steps", &panel.previousSteps()},
+        {"next steps", &panel.nextSteps()},
+    };
+    for (const auto& [name, button] : iconButtons)
+        EXPECT_TRUE(button->getTooltip().isNotEmpty()) << name;
+
+    for (auto* button : {&page().restartButton(), &page().duplicateButton()})
+    {
+        const auto image = snapshot(*button);
+        juce::Rectangle<int> icon;
+        for (int y = 3; y < image.getHeight() - 3; ++y)
+            for (int x = 3; x < image.getWidth() - 3; ++x)
+                if (image.getPixelAt(x, y).getBrightness() < 0.6f)
+                    icon = icon.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1)
+                                          : icon.getUnion(juce::Rectangle<int>(x, y, 1, 1));
+        EXPECT_GE(juce::jmax(icon.getWidth(), icon.getHeight()), 14) << button->getComponentID();
+    }
+
+    const auto image = paintWindow();
+    const auto syncRight = inGui(page().syncToggle()).getRight();
+    int wordmarkLeft = 1000;
+    for (int y = 20; y < 70; ++y)
+        for (int x = syncRight; x < wordmarkLeft; ++x)
+            if (image.getPixelAt(x, y).getBrightness() > 0.97f)
+                wordmarkLeft = x;
+    EXPECT_GE(wordmarkLeft - syncRight, 12) << "the wordmark's distance from the Sync switch";
+}
+
 TEST_F(EditorWindow, NoteSelectorPicksTheBaseNoteFromThePopUpKeyboard)
 {
     auto& note = page().noteButton();
@@ -232,17 +270,21 @@ TEST_F(EditorWindow, NameDisplayFollowsEveryReplacement)
 
     processor.loadOrSaveState("new");
     paintWindow();
-    EXPECT_EQ(name.getPresetName(), "< untitled >");
+    EXPECT_EQ(name.getPresetName(), "<untitled>");
     EXPECT_EQ(raw(Ids::loadSaveState), 0.0f) << "the paint took the flag";
+    window.removeFromDesktop();
+    editor.reset();
+    open();
+    EXPECT_EQ(page().nameDisplay().getPresetName(), "<untitled>") << "one spelling, reopened too";
 
     ASSERT_TRUE(processor.loadPresetFile(juce::File{QUORVIN_FIXTURES_DIR}.getChildFile("plain-form.qrvn")));
     paintWindow();
-    EXPECT_EQ(name.getPresetName(), "plain-form");
+    EXPECT_EQ(page().nameDisplay().getPresetName(), "plain-form");
     EXPECT_EQ(WindowPage(page().moduleList().getModule(1)).beatsLabel().getText(), "7");
 
     ASSERT_TRUE(processor.savePresetFile(temporaryHome.folder.getChildFile("groove.qrvn")));
     paintWindow();
-    EXPECT_EQ(name.getPresetName(), "groove");
+    EXPECT_EQ(page().nameDisplay().getPresetName(), "groove");
 }
 
 TEST_F(EditorWindow, AHostRestoreWhileClosedShowsWhenTheWindowOpens)

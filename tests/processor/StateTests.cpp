@@ -203,7 +203,7 @@ TEST_F(PatternState, NewPutsEveryParameterBackToItsDefault)
     ASSERT_FALSE(host.changes.empty());
     EXPECT_EQ(host.changes.back(), std::make_pair(0, 1.0f));
 
-    EXPECT_EQ(processor.getPresetName(), "< untitled >");
+    EXPECT_EQ(processor.getPresetName(), "<untitled>") << "spelt as the name tree spells it";
     EXPECT_EQ(nameTreeAt(processor.getValueTreeState().copyState(), 0), "<untitled>");
     EXPECT_TRUE(presetFolder().isDirectory());
 
