@@ -50,8 +50,9 @@ const StepValueBox::Scale StepValueBox::velocity{127, velocityUnits, velocityRaw
 const StepValueBox::Scale StepValueBox::length{
     lengthUnitsPerStep, lengthUnits, lengthRaw, lengthText, 10.0, 10.0, 1.0};
 
-StepValueBox::StepValueBox(const juce::String& captionText, const Scale& valueScale, Targets stepTargets)
-    : caption(captionText), scale(valueScale), targets(std::move(stepTargets))
+StepValueBox::StepValueBox(const juce::String& captionText, const Scale& valueScale, Chosen chosenStep,
+                           Targets stepTargets)
+    : caption(captionText), scale(valueScale), chosen(std::move(chosenStep)), targets(std::move(stepTargets))
 {
     valueLabel.setFont(juce::Font(12.0f, juce::Font::plain));
     valueLabel.setJustificationType(juce::Justification::centred);
@@ -73,7 +74,6 @@ StepValueBox::StepValueBox(const juce::String& captionText, const Scale& valueSc
     valueLabel.setComponentID("value");
     valueLabel.addMouseListener(this, false);
     addAndMakeVisible(valueLabel);
-    refresh();
 }
 
 StepValueBox::~StepValueBox()
@@ -90,11 +90,7 @@ void StepValueBox::storeUnits(std::atomic<float>& value, double units)
 
 void StepValueBox::refresh()
 {
-    const auto shownTargets = targets();
-    if (shownTargets.empty())
-        return;
-
-    const auto units = scale.unitsOf(shownTargets.front()->load());
+    const auto units = scale.unitsOf(chosen().load());
     shown.show(valueLabel, {static_cast<float>(units)}, [this, units] { return scale.text(units); });
 }
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 // A step's velocity or note length beside its caption, in whole units: typed (a click opens it), or dragged
-// up and down (finely with Shift held). A change goes to every step the targets name, the first of which is
-// the one shown; a drag moves each from its own value.
+// up and down (finely with Shift held). It shows the chosen step's value; a change goes to every step the
+// targets name, and a drag moves each from its own value.
 class StepValueBox : public juce::Component
 {
 public:
@@ -31,12 +31,13 @@ public:
     static const Scale velocity;
     static const Scale length;
 
+    using Chosen = std::function<std::atomic<float>&()>;
     using Targets = std::function<std::vector<std::atomic<float>*>()>;
 
-    StepValueBox(const juce::String& caption, const Scale& scale, Targets targets);
+    StepValueBox(const juce::String& caption, const Scale& scale, Chosen chosen, Targets targets);
     ~StepValueBox() override;
 
-    // Shows the first target's stored value.
+    // Shows the chosen step's stored value.
     void refresh();
 
     void paint(juce::Graphics& g) override;
@@ -49,6 +50,7 @@ private:
 
     juce::String caption;
     const Scale& scale;
+    Chosen chosen;
     Targets targets;
     juce::Label valueLabel;
     ShownText shown;

@@ -13,8 +13,10 @@ const juce::Rectangle<float> switchArea{0.0f, 0.0f, 30.0f, 20.0f};
 } // namespace
 
 StepValues::StepValues(juce::AudioProcessorValueTreeState& parameters, int slot)
-    : velocityBox("VEL", StepValueBox::velocity, targetsOf(&RawValues::Beat::velocity)),
-      lengthBox("LEN", StepValueBox::length, targetsOf(&RawValues::Beat::noteLength)),
+    : velocityBox("VEL", StepValueBox::velocity, chosenOf(&RawValues::Beat::velocity),
+                  targetsOf(&RawValues::Beat::velocity)),
+      lengthBox("LEN", StepValueBox::length, chosenOf(&RawValues::Beat::noteLength),
+                targetsOf(&RawValues::Beat::noteLength)),
       allSwitch(switchArea, 5.0f,
                 {DrawnButton::textGlyph("ALL", juce::Font(9.0f, juce::Font::bold), switchArea)},
                 {Palette::toggleGreen, Palette::panelGreen, Palette::white, Palette::ink})
@@ -43,16 +45,18 @@ StepValues::StepValues(juce::AudioProcessorValueTreeState& parameters, int slot)
 
 StepValues::~StepValues() = default;
 
-// The chosen step first, then (with "all" on) the module's other selected steps.
-StepValueBox::Targets StepValues::targetsOf(std::atomic<float>* RawValues::Beat::*member)
+StepValueBox::Chosen StepValues::chosenOf(Member member)
+{
+    return [this, member]() -> std::atomic<float>&
+    { return *(steps[static_cast<std::size_t>(chosenStep - 1)].*member); };
+}
+
+// The chosen step, and with "all" on the module's other selected steps.
+StepValueBox::Targets StepValues::targetsOf(Member member)
 {
     return [this, member]
     {
-        std::vector<std::atomic<float>*> targets;
-        if (steps.empty())
-            return targets;
-
-        targets.push_back(steps[static_cast<std::size_t>(chosenStep - 1)].*member);
+        std::vector<std::atomic<float>*> targets{steps[static_cast<std::size_t>(chosenStep - 1)].*member};
         if (!allSteps)
             return targets;
 

@@ -29,7 +29,9 @@ public:
     void resized() override;
 
 private:
-    StepValueBox::Targets targetsOf(std::atomic<float>* RawValues::Beat::*member);
+    using Member = std::atomic<float>* RawValues::Beat::*;
+    StepValueBox::Chosen chosenOf(Member member);
+    StepValueBox::Targets targetsOf(Member member);
 
     std::vector<RawValues::Beat> steps;
     std::atomic<float>* selection;
