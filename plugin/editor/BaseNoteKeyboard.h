@@ -16,7 +16,6 @@ public:
 
     // Marks the base note and scrolls it into view.
     void showBaseNote(int note);
-    int getMarkedNote() const { return baseNote; }
 
     std::function<void(int)> onNoteChosen;
 

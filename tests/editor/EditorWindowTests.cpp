@@ -809,15 +809,6 @@ TEST_F(EditorWindow, VelocityAndLengthEditsAreHostGesturesThatUndoAndPlay)
     BlockRunner player{processor, 48000.0, 512};
     const auto panel = WindowPage(page().moduleList().getModule(0));
     auto& velocity2 = raw(Ids::beat(Ids::velocity, 0, 2));
-    const auto dragUp = [&](juce::Component& box, float up)
-    {
-        press(box, {45.0f, 10.0f});
-        const auto start = inWindow(box, {45.0f, 10.0f});
-        for (int move = 1; move <= 4; ++move)
-            sendMouse({start.x, start.y - up * static_cast<float>(move) / 4.0f},
-                      juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier));
-        release(box, {45.0f, 10.0f - up});
-    };
     const auto nextNoteOfStep2 = [&]
     {
         // Step 2 of module 0 sounds a quarter into each one-bar pass of three bars.
@@ -832,7 +823,7 @@ TEST_F(EditorWindow, VelocityAndLengthEditsAreHostGesturesThatUndoAndPlay)
 
     EXPECT_EQ(nextNoteOfStep2(), 101);
     click(panel.stepRow().getStep(2), {9.0f, 12.0f});
-    dragUp(panel.velocityBox(), -40.0f);
+    dragUp(panel.velocityBox(), {45.0f, 10.0f}, -40.0f);
     EXPECT_EQ(velocity2, qvMidiMessage::velocityFor(61));
     EXPECT_EQ(nextNoteOfStep2(), 61) << "the next note-on plays the new velocity";
 

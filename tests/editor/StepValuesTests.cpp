@@ -8,16 +8,10 @@ namespace
 {
 struct StepValuesPanel : PanelFixture
 {
-    // A press on the box, a drag of `up` pixels upwards in four moves, and the release, with `held` keys.
+    // A drag on the box's value, `up` pixels upwards.
     void drag(juce::Component& box, float up, juce::ModifierKeys held = {})
     {
-        const juce::Point<float> from{45.0f, 10.0f};
-        press(box, from, held);
-        const auto start = inWindow(box, from);
-        for (int move = 1; move <= 4; ++move)
-            sendMouse({start.x, start.y - up * static_cast<float>(move) / 4.0f},
-                      held.withFlags(juce::ModifierKeys::leftButtonModifier));
-        release(box, {from.x, from.y - up}, held);
+        dragUp(box, {45.0f, 10.0f}, up, held);
     }
 
     void typeInto(juce::Label& label, const juce::String& text, bool confirm = true)
