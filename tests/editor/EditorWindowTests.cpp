@@ -815,9 +815,10 @@ TEST_F(EditorWindow, VelocityAndLengthEditsAreHostGesturesThatUndoAndPlay)
         player.events.clear();
         const auto pass = (player.processed / 288000 + 1) * 288000;
         player.play(pass + 24000 + 512 - player.processed, {512});
-        for (const auto& on : notesOf(player.events, true))
-            if (on.sample == pass + 24000)
-                return static_cast<int>(on.message.getVelocity());
+        // Any note-on counts, one of velocity 0 too (which a synth takes as a note-off).
+        for (const auto& event : player.events)
+            if (event.sample == pass + 24000 && (event.message.getRawData()[0] & 0xf0) == 0x90)
+                return static_cast<int>(event.message.getVelocity());
         return -1;
     };
 
