@@ -645,6 +645,19 @@ TEST_F(EditorWindow, UndoAndRedoStepThroughTheGestures)
          [&] {
              click(panelAt(2).sustainToggle(), {80.0f, 12.0f});
          }},
+        {"a velocity drag for all selected steps",
+         [&]
+         {
+             click(panelAt(1).allSteps(), {15.0f, 10.0f});
+             dragUp(panelAt(1).velocityBox(), {45.0f, 10.0f}, 15.0f);
+             click(panelAt(1).allSteps(), {15.0f, 10.0f});
+         }},
+        {"a typed length",
+         [&]
+         {
+             click(panelAt(2).lengthLabel(), {20.0f, 10.0f});
+             type("35");
+         }},
         {"add",
          [&] {
              click(page().addCard(), {108.0f, 100.0f});
