@@ -45,10 +45,11 @@ juce::String lengthText(int units)
 }
 } // namespace
 
-const StepValueBox::Scale StepValueBox::velocity{127, velocityUnits, velocityRaw, velocityText,
-                                                 1.0, 1.0,           0.2};
-const StepValueBox::Scale StepValueBox::length{
-    lengthUnitsPerStep, lengthUnits, lengthRaw, lengthText, 10.0, 10.0, 1.0};
+// clang-format off
+//                                              maximum             units          raw          text        typed  coarse fine
+const StepValueBox::Scale StepValueBox::velocity{127,                velocityUnits, velocityRaw, velocityText, 1.0,  1.0,   0.2};
+const StepValueBox::Scale StepValueBox::length  {lengthUnitsPerStep, lengthUnits,   lengthRaw,   lengthText,   10.0, 10.0,  1.0};
+// clang-format on
 
 StepValueBox::StepValueBox(const juce::String& captionText, const Scale& valueScale, Chosen chosenStep,
                            Targets stepTargets)
