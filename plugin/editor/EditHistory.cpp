@@ -2,7 +2,8 @@
 
 namespace
 {
-// One raw value's change; performing it again or undoing it stores and tells the host.
+// One raw value's change; performing it again or undoing it stores and tells the host. A value the host has
+// changed since is the host's: it is left as it is.
 class ValueChange : public juce::UndoableAction
 {
 public:
@@ -11,19 +12,32 @@ public:
     {
     }
 
+    // The first perform finds the value already stored by the window.
     bool perform() override
     {
-        host.change(value, newValue);
+        const auto now = value.load();
+        if (now == oldValue || now == newValue)
+            host.change(value, newValue);
         return true;
     }
 
     bool undo() override
     {
-        host.change(value, oldValue);
+        if (value.load() == newValue)
+            host.change(value, oldValue);
         return true;
     }
 
     int getSizeInUnits() override { return 1; }
+
+    // The steps of a drag over one value undo as one change.
+    juce::UndoableAction* createCoalescedAction(juce::UndoableAction* next) override
+    {
+        auto* change = dynamic_cast<ValueChange*>(next);
+        if (change == nullptr || &change->value != &value || change->oldValue != newValue)
+            return nullptr;
+        return new ValueChange(host, value, oldValue, change->newValue);
+    }
 
 private:
     HostGestures& host;

@@ -6,9 +6,10 @@
 
 #include <atomic>
 
-// The window's edits, one gesture at a time, for undo and redo. A gesture is everything stored while one
-// event is handled (a click, a typed count confirmed, a menu choice), or while a mouse button is held (a
-// drag). Every edit, and every undo and redo, reaches the host as a gesture of its parameters.
+// The window's edits, one gesture at a time, for undo and redo; the plug-in instance keeps it, so it outlives
+// any one window. A gesture is everything stored while one event is handled (a click, a typed count
+// confirmed, a menu choice), or while a mouse button is held (a drag). Every edit, and every undo and redo,
+// reaches the host as a gesture of its parameters; a value the host changed since an edit is left alone.
 class EditHistory : private juce::AsyncUpdater
 {
 public:

@@ -2,26 +2,36 @@
 
 #include <algorithm>
 
-HostGestures::HostGestures(juce::AudioProcessorValueTreeState& state,
+HostGestures::HostGestures(juce::AudioProcessorValueTreeState& parameterStore,
                            const std::list<std::string>& parameterIds)
+    : state(parameterStore), ids(parameterIds)
 {
-    parameters.reserve(parameterIds.size());
-    for (const auto& id : parameterIds)
-        if (auto* parameter = state.getParameter(id))
-            parameters.emplace(state.getRawParameterValue(id), parameter);
+}
+
+juce::RangedAudioParameter* HostGestures::parameterOf(const std::atomic<float>& value)
+{
+    if (parameters.empty())
+    {
+        parameters.reserve(ids.size());
+        for (const auto& id : ids)
+            if (auto* parameter = state.getParameter(id))
+                parameters.emplace(state.getRawParameterValue(id), parameter);
+    }
+
+    const auto found = parameters.find(&value);
+    return found != parameters.end() ? found->second : nullptr;
 }
 
 void HostGestures::change(std::atomic<float>& value, float newValue)
 {
-    const auto found = parameters.find(&value);
+    auto* parameter = parameterOf(value);
 
-    if (found == parameters.end())
+    if (parameter == nullptr)
     {
         value.store(newValue);
         return;
     }
 
-    auto* parameter = found->second;
     if (std::find(open.begin(), open.end(), parameter) == open.end())
     {
         parameter->beginChangeGesture();

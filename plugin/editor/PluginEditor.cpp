@@ -24,11 +24,12 @@ void confirmTyping(juce::Component& component)
 QuorvinAudioProcessorEditor::QuorvinAudioProcessorEditor(QuorvinAudioProcessor& p,
                                                          juce::AudioProcessorValueTreeState& state)
     : juce::AudioProcessorEditor(p), processor(p),
-      gui(
-          state, [this](std::string command) { processor.loadOrSaveState(command); },
-          [this] { return processor.getFollowsHost(); },
-          [this](bool shouldFollowHost) { processor.setFollowsHost(shouldFollowHost); }),
-      hostGestures(state, p.getParameterIds())
+      gui(state, [this](std::string command) { processor.loadOrSaveState(command); },
+          {[this] { return processor.getFollowsHost(); },
+           [this](bool shouldFollowHost) { processor.setFollowsHost(shouldFollowHost); },
+           [this] { return processor.getOutputChannel(); },
+           [this](int channel) { processor.setOutputChannel(channel); }}),
+      history(p.getEditHistory())
 {
     processor.setPresetChooser(&presetDialogs);
     setSize(1000, 500);
@@ -43,6 +44,7 @@ QuorvinAudioProcessorEditor::QuorvinAudioProcessorEditor(QuorvinAudioProcessor& 
 QuorvinAudioProcessorEditor::~QuorvinAudioProcessorEditor()
 {
     confirmTyping(*this);
+    history.endGesture();
     removeMouseListener(this);
     stopTimer();
 
@@ -83,6 +85,18 @@ void QuorvinAudioProcessorEditor::editMade(std::atomic<float>& value, float befo
 void QuorvinAudioProcessorEditor::mouseUp(const juce::MouseEvent&)
 {
     history.endGesture();
+}
+
+void QuorvinAudioProcessorEditor::mouseEnter(const juce::MouseEvent&)
+{
+    if (tooltips == nullptr)
+        tooltips = std::make_unique<juce::TooltipWindow>(this);
+}
+
+void QuorvinAudioProcessorEditor::mouseExit(const juce::MouseEvent&)
+{
+    if (!isMouseOver(true))
+        tooltips.reset();
 }
 
 bool QuorvinAudioProcessorEditor::keyPressed(const juce::KeyPress& key)

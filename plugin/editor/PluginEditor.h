@@ -1,18 +1,17 @@
 #pragma once
 
-#include "editor/EditHistory.h"
-#include "editor/HostGestures.h"
 #include "editor/PresetDialogs.h"
 #include "editor/guiBounds.h"
 #include "modules/WindowEdits.h"
 #include "processor/PluginProcessor.h"
 
 #include <atomic>
+#include <memory>
 
-// The plug-in's 1000 × 500 window. Every edit made in it passes through editMade(), into the undo history;
-// the host hears that its project changed from those edits alone, a few times a second at most. Ten times a
-// second the window takes in what changed elsewhere (host automation, a restore, a preset), redrawing only
-// that, and 30 times a second it follows the playhead.
+// The plug-in's 1000 × 500 window. Every edit made in it passes through editMade(), into the instance's undo
+// history; the host hears that its project changed from those edits alone, a few times a second at most. Ten
+// times a second the window takes in what changed elsewhere (host automation, a restore, a preset), redrawing
+// only that, and 30 times a second it follows the playhead.
 class QuorvinAudioProcessorEditor : public juce::AudioProcessorEditor,
                                     public juce::Button::Listener,
                                     public EditRecorder,
@@ -30,6 +29,8 @@ public:
     // Ctrl+Z undoes the last gesture made in the window; Ctrl+Shift+Z or Ctrl+Y redoes it.
     bool keyPressed(const juce::KeyPress& key) override;
     void mouseUp(const juce::MouseEvent& event) override;
+    void mouseEnter(const juce::MouseEvent& event) override;
+    void mouseExit(const juce::MouseEvent& event) override;
     bool undo();
     bool redo();
 
@@ -40,8 +41,11 @@ private:
     QuorvinAudioProcessor& processor;
     PresetDialogs presetDialogs;
     guiBounds gui;
-    HostGestures hostGestures;
-    EditHistory history{hostGestures};
+    EditHistory& history;
+
+    // Tooltips are looked for only while the pointer is over the window: an idle window runs no timer for
+    // them.
+    std::unique_ptr<juce::TooltipWindow> tooltips;
     std::atomic<float>* loadSaveState;
     bool editsToReport = false;
     int ticks = 0;

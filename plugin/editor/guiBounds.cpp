@@ -5,20 +5,27 @@
 #include "look/ArtworkPaths.h"
 #include "look/Palette.h"
 
+namespace
+{
+constexpr float makerWordmarkShift = 10.0f;
+} // namespace
+
 guiBounds::guiBounds(juce::AudioProcessorValueTreeState& state, std::function<void(std::string)> fileCommand,
-                     std::function<bool()> followsHost, std::function<void(bool)> setFollowsHost)
+                     Settings settings)
     : viewport(new juce::Viewport(juce::String())), moduleList(state, viewport), noteButton(state),
+      channelChoice(std::move(settings.outputChannel), std::move(settings.setOutputChannel)),
       menuRow(
           state, std::move(fileCommand), [this] { resetLoop->store(1.0f); },
           [this] { moduleList.duplicateLoop(); }),
-      timelineSwitch(std::move(followsHost), std::move(setFollowsHost)),
-      keyboard(keyboardState, juce::KeyboardComponentBase::horizontalKeyboard)
+      timelineSwitch(std::move(settings.followsHost), std::move(settings.setFollowsHost)),
+      keyboard(keyboardState)
 {
     noteButton.setComponentID("noteButton");
     menuRow.setComponentID("menuRow");
     viewport->setComponentID("viewport");
     keyboard.setComponentID("keyboard");
     addAndMakeVisible(noteButton);
+    addAndMakeVisible(channelChoice);
     addAndMakeVisible(menuRow);
     addAndMakeVisible(timelineSwitch);
 
@@ -34,7 +41,7 @@ guiBounds::guiBounds(juce::AudioProcessorValueTreeState& state, std::function<vo
     keyboard.setAvailableRange(static_cast<int>(ParameterFamilies::midiNoteNumber.minimum),
                                static_cast<int>(ParameterFamilies::midiNoteNumber.maximum));
 
-    keyboardState.addListener(&noteButton);
+    keyboard.onNoteChosen = [this](int note) { noteButton.chooseNote(note); };
     noteButton.addListener(this);
 
     // The keyboard is played with the mouse; typing only closes it (Escape).
@@ -42,13 +49,15 @@ guiBounds::guiBounds(juce::AudioProcessorValueTreeState& state, std::function<vo
     keyboard.setWantsKeyboardFocus(true);
     keyboard.addKeyListener(this);
 
-    keyboard.setColour(juce::MidiKeyboardComponent::mouseOverKeyOverlayColourId, Palette::ink);
     keyboard.setColour(juce::KeyboardComponentBase::upDownButtonBackgroundColourId, Palette::frameGreen);
     keyboard.setColour(juce::KeyboardComponentBase::upDownButtonArrowColourId, Palette::ink);
 
     resetLoop = state.getRawParameterValue(ParameterIds::resetLoop);
     productWordmark.restoreFromString(ArtworkPaths::productWordmark);
     makerWordmark.restoreFromString(ArtworkPaths::makerWordmark);
+
+    // The maker's wordmark stands clear of the Sync switch.
+    makerWordmark.applyTransform(juce::AffineTransform::translation(makerWordmarkShift, 0.0f));
 }
 
 guiBounds::~guiBounds()
@@ -57,7 +66,6 @@ guiBounds::~guiBounds()
     viewport->setLookAndFeel(nullptr);
     juce::Desktop::getInstance().removeGlobalMouseListener(this);
     keyboard.removeKeyListener(this);
-    keyboardState.removeListener(&noteButton);
     noteButton.removeListener(this);
 }
 
@@ -65,6 +73,7 @@ void guiBounds::updateGui(juce::String presetName)
 {
     moduleList.updateGui();
     menuRow.updateGui(presetName);
+    channelChoice.refresh();
     timelineSwitch.updateGui();
 }
 
@@ -72,6 +81,7 @@ void guiBounds::refresh()
 {
     moduleList.refresh();
     noteButton.refresh();
+    channelChoice.refresh();
     timelineSwitch.updateGui();
 }
 
@@ -91,6 +101,7 @@ void guiBounds::paint(juce::Graphics& g)
 
 void guiBounds::resized()
 {
+    channelChoice.setBounds(186, 31, 40, 25);
     noteButton.setBounds(232, 31, 34, 25);
     menuRow.setBounds(294, 31, 416, 25);
     timelineSwitch.setBounds(716, 31, 40, 25);
@@ -133,6 +144,7 @@ void guiBounds::showKeyboard(bool shouldShow)
 
     if (shouldShow)
     {
+        keyboard.showBaseNote(noteButton.getNote());
         juce::Desktop::getInstance().addGlobalMouseListener(this);
         keyboard.grabKeyboardFocus();
     }

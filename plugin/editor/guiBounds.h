@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/BaseNoteKeyboard.h"
+#include "editor/channelButton.h"
 #include "editor/menuBar.h"
 #include "editor/noteSelector.h"
 #include "editor/scrollBar.h"
@@ -13,13 +15,23 @@
 #include <memory>
 #include <string>
 
-// The window's frame: background and wordmarks, the base-note button and its pop-up keyboard, the menu row
-// with the Sync switch beside it, and the module list in its scrolling viewport.
+// The window's frame: background and wordmarks, the output channel, the base-note button and its pop-up
+// keyboard, the menu row with the Sync switch beside it, and the module list in its scrolling viewport.
 class guiBounds : public juce::Component, public juce::Button::Listener, private juce::KeyListener
 {
 public:
+    // What the window reads and sets of the plug-in beside its parameters: the timeline mode and the output
+    // channel.
+    struct Settings
+    {
+        std::function<bool()> followsHost;
+        std::function<void(bool)> setFollowsHost;
+        std::function<int()> outputChannel;
+        std::function<void(int)> setOutputChannel;
+    };
+
     guiBounds(juce::AudioProcessorValueTreeState& state, std::function<void(std::string)> fileCommand,
-              std::function<bool()> followsHost, std::function<void(bool)> setFollowsHost);
+              Settings settings);
     ~guiBounds() override;
 
     void updateGui(juce::String presetName);
@@ -42,10 +54,11 @@ private:
     pluginBounds moduleList;
     scrollBar scrollLook;
     noteSelector noteButton;
+    channelButton channelChoice;
     menuBar menuRow;
     syncSwitch timelineSwitch;
     juce::MidiKeyboardState keyboardState;
-    juce::MidiKeyboardComponent keyboard;
+    BaseNoteKeyboard keyboard;
     bool keyboardVisible = false;
     std::atomic<float>* resetLoop;
     juce::Path productWordmark;

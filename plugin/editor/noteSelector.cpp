@@ -40,7 +40,7 @@ void noteSelector::paintButton(juce::Graphics& g, bool highlighted, bool)
     g.fillRoundedRectangle(0.0f, 0.0f, 34.0f, 25.0f, 5.0f);
 }
 
-void noteSelector::handleNoteOff(juce::MidiKeyboardState*, int, int note, float)
+void noteSelector::chooseNote(int note)
 {
     triggerClick();
 

@@ -4,9 +4,9 @@
 
 #include <atomic>
 
-// The base-note button: shows the note's name; a key released on the frame's pop-up keyboard becomes the base
+// The base-note button: shows the note's name; a key chosen on the frame's pop-up keyboard becomes the base
 // note and closes the keyboard.
-class noteSelector : public juce::Button, public juce::MidiKeyboardState::Listener
+class noteSelector : public juce::Button
 {
 public:
     explicit noteSelector(juce::AudioProcessorValueTreeState& state);
@@ -17,8 +17,10 @@ public:
 
     void paintButton(juce::Graphics& g, bool highlighted, bool down) override;
     void resized() override { noteNameLabel.setBounds(getLocalBounds()); }
-    void handleNoteOn(juce::MidiKeyboardState*, int, int, float) override {}
-    void handleNoteOff(juce::MidiKeyboardState*, int channel, int note, float velocity) override;
+
+    // A key of the keyboard chosen: it becomes the base note, and the keyboard closes.
+    void chooseNote(int note);
+    int getNote() const { return static_cast<int>(midiNoteNumber->load()); }
 
 private:
     void showNoteName();

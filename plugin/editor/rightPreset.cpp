@@ -3,9 +3,16 @@
 #include "look/ArtworkPaths.h"
 #include "look/Palette.h"
 
+namespace
+{
+// The icon fills most of the button, so it reads at a glance.
+const juce::Rectangle<float> iconArea{5.0f, 5.0f, 15.0f, 15.0f};
+} // namespace
+
 rightPreset::rightPreset(juce::AudioProcessorValueTreeState&, std::function<void()> onPress)
-    : DrawnButton({0.0f, 0.0f, 25.0f, 25.0f}, 5.0f, artwork({ArtworkPaths::duplicateSymbol}),
+    : DrawnButton({0.0f, 0.0f, 25.0f, 25.0f}, 5.0f, {fittedGlyph(ArtworkPaths::duplicateSymbol, iconArea)},
                   {Palette::selectionGreen, Palette::panelGreen, Palette::white, Palette::ink})
 {
+    setTooltip("Repeat the row of modules behind itself");
     onClick = std::move(onPress);
 }

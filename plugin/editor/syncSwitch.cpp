@@ -22,9 +22,5 @@ syncSwitch::~syncSwitch() = default;
 
 void syncSwitch::updateGui()
 {
-    if (alsoOn == followsHost())
-        return;
-
-    alsoOn = followsHost();
-    repaint();
+    showOn(followsHost());
 }

@@ -38,9 +38,14 @@ void Beat::applyMidiMessages(std::unique_ptr<MidiController>& controller, double
     if (noteNumber < 0 || noteNumber > 127)
         return;
 
+    // A step whose note-on would carry velocity 0 is a rest: such a note-on would end a note instead.
+    const float velocity = Families::velocity.clamp(values.velocity->load());
+    if (qvMidiMessage::velocityByte(velocity) == 0)
+        return;
+
     noteOnMessage.setNoteNumber(noteNumber);
     noteOffMessage.setNoteNumber(noteNumber);
-    noteOnMessage.setVelocity(Families::velocity.clamp(values.velocity->load()));
+    noteOnMessage.setVelocity(velocity);
 
     const double offBar = std::fma(
         barLength, static_cast<double>(Families::noteLength.clamp(values.noteLength->load())), onBar);

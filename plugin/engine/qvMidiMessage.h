@@ -29,6 +29,12 @@ public:
     // Writes status, note number and velocity; each byte keeps the low eight bits of its value.
     void setByteMessage(unsigned char* bytes, int size) const;
 
+    // The velocity byte a note-on of this velocity carries; 0 makes the note a rest.
+    static unsigned char velocityByte(float velocity);
+
+    // The lowest velocity whose note-on carries `byte` (0 to 127; others are clamped).
+    static float velocityFor(int byte);
+
 private:
     double timeStamp = 0.0;
     int midiChannel = 1;

@@ -17,6 +17,34 @@ std::vector<juce::Path> DrawnButton::artwork(std::initializer_list<const char*> 
     return paths;
 }
 
+juce::Path DrawnButton::fittedGlyph(const char* pathString, juce::Rectangle<float> area)
+{
+    juce::Path path;
+    path.restoreFromString(pathString);
+    path.applyTransform(path.getTransformToScaleToFit(area, true));
+    return path;
+}
+
+juce::Path DrawnButton::textGlyph(const juce::String& text, const juce::Font& font,
+                                  juce::Rectangle<float> area)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addFittedText(font, text, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                         juce::Justification::centred, 1);
+    juce::Path path;
+    glyphs.createPath(path);
+    return path;
+}
+
+void DrawnButton::showOn(bool on)
+{
+    if (alsoOn == on)
+        return;
+
+    alsoOn = on;
+    repaint();
+}
+
 DrawnButton::~DrawnButton() = default;
 
 void DrawnButton::OnState(juce::Graphics& g)

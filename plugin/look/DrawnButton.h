@@ -25,6 +25,16 @@ public:
     // Glyphs kept as path strings.
     static std::vector<juce::Path> artwork(std::initializer_list<const char*> pathStrings);
 
+    // A glyph kept as a path string, scaled to fit an area and centred in it.
+    static juce::Path fittedGlyph(const char* pathString, juce::Rectangle<float> area);
+
+    // A line of text as a glyph, centred in an area.
+    static juce::Path textGlyph(const juce::String& text, const juce::Font& font,
+                                juce::Rectangle<float> area);
+
+    // Shows the on drawing whether held down or not (a switch that is on).
+    void showOn(bool on);
+
     void OnState(juce::Graphics& g);
     void HoverState(juce::Graphics& g);
     void OffState(juce::Graphics& g);

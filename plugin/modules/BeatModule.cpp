@@ -6,7 +6,8 @@
 #include "modules/WindowEdits.h"
 
 BeatModule::BeatModule(juce::AudioProcessorValueTreeState& parameters, int moduleSlot)
-    : slot(moduleSlot), beatSelector(parameters, moduleSlot),
+    : slot(moduleSlot), beatSelector(parameters, moduleSlot), stepValues(parameters, moduleSlot),
+      stepLane(parameters, moduleSlot, beatSelector.getStepRow()),
       moduleCount(RawValues::find(storedValuesOf(parameters), ParameterIds::numberOfModules)),
       turnedOn(RawValues::module(storedValuesOf(parameters), moduleSlot).moduleTurnedOn)
 {
@@ -22,6 +23,13 @@ BeatModule::BeatModule(juce::AudioProcessorValueTreeState& parameters, int modul
     setComponentID("module" + juce::String(slot));
     addAndMakeVisible(beatSelector);
     addAndMakeVisible(*rhythmDisplay);
+    addAndMakeVisible(stepValues);
+    addAndMakeVisible(stepLane);
+    beatSelector.onStepChosen = [this](int stepNumber)
+    {
+        stepValues.showStep(stepNumber);
+        stepLane.refresh();
+    };
     refresh();
 }
 
@@ -36,6 +44,8 @@ void BeatModule::refresh()
 {
     rhythmDisplay->getWheel().refresh();
     beatSelector.refresh();
+    stepValues.refresh();
+    stepLane.refresh();
 }
 
 void BeatModule::setPlayingBeat(int beat)
@@ -65,6 +75,8 @@ void BeatModule::resized()
 {
     rhythmDisplay->setBounds(0, 0, 193, 223);
     beatSelector.setBounds(7, 220, 178, 139);
+    stepValues.setBounds(7, 197, 178, 20);
+    stepLane.setBounds(7, 362, 178, 18);
 }
 
 void BeatModule::deleteRhythm()

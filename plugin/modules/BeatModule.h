@@ -2,6 +2,8 @@
 
 #include "modules/BeatSelector.h"
 #include "modules/RhythmDisplay.h"
+#include "modules/StepLane.h"
+#include "modules/StepValues.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -9,7 +11,8 @@
 #include <functional>
 #include <memory>
 
-// One module slot's panel: the rhythm wheel above, the step controls below; carries the module's delete and
+// One module slot's panel: the rhythm wheel above, the chosen step's velocity and length, the step controls
+// below and the lane of every shown step's velocity and length under them; carries the module's delete and
 // copy requests to the module list.
 class BeatModule : public juce::Component
 {
@@ -46,6 +49,8 @@ private:
     int slot;
     BeatSelector beatSelector;
     std::unique_ptr<RhythmDisplay> rhythmDisplay;
+    StepValues stepValues;
+    StepLane stepLane;
     bool beingDragged = false;
     int playingBeat = 0;
     std::atomic<float>* moduleCount;

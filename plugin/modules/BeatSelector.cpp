@@ -22,16 +22,12 @@ BeatSelector::BeatSelector(juce::AudioProcessorValueTreeState& parameters, int s
     const auto stored = storedValuesOf(parameters);
 
     for (int beat = 1; beat <= ProjectSettings::numberOfBeatSlots; ++beat)
-    {
-        const auto values = RawValues::beat(stored, slot, beat);
-        sustainValues.push_back(values.sustain);
-        semitoneValues.push_back(values.semitone);
-    }
+        stepValues.push_back(RawValues::beat(stored, slot, beat));
 
     baseNote = RawValues::find(stored, ParameterIds::midiNoteNumber);
     selection = RawValues::module(stored, slot).selectionOfBeats;
-    sustainToggle = std::make_unique<sustain>(sustainValues[0]);
-    stepModifier = std::make_unique<StepModifier>(1, baseNote, semitoneValues[0]);
+    sustainToggle = std::make_unique<sustain>(stepValues[0].sustain);
+    stepModifier = std::make_unique<StepModifier>(1, baseNote, stepValues[0]);
 
     setComponentID("beatSelector");
     stepRow.setComponentID("stepRow");
@@ -48,15 +44,18 @@ void BeatSelector::chooseStep(int stepNumber)
     const auto beat = static_cast<std::size_t>(stepNumber - 1);
 
     removeChildComponent(stepModifier.get());
-    stepModifier = std::make_unique<StepModifier>(stepNumber, baseNote, semitoneValues[beat]);
+    stepModifier = std::make_unique<StepModifier>(stepNumber, baseNote, stepValues[beat]);
     addAndMakeVisible(*stepModifier);
 
     removeChildComponent(sustainToggle.get());
-    sustainToggle = std::make_unique<sustain>(sustainValues[beat]);
+    sustainToggle = std::make_unique<sustain>(stepValues[beat].sustain);
     addAndMakeVisible(*sustainToggle);
 
     repaint();
     resized();
+
+    if (onStepChosen)
+        onStepChosen(stepNumber);
 }
 
 void BeatSelector::updateRhythmSelection(float count)

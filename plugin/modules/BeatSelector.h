@@ -7,6 +7,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,9 @@ public:
 
     StepSelector& getStepRow() { return stepRow; }
 
+    // Told the number of each step chosen (from 1), whether by a click or by a rebuilt row.
+    std::function<void(int)> onStepChosen;
+
     void paint(juce::Graphics&) override {}
     void resized() override;
 
@@ -33,8 +37,7 @@ private:
     void chooseStep(int stepNumber);
 
     StepSelector stepRow;
-    std::vector<std::atomic<float>*> sustainValues;
-    std::vector<std::atomic<float>*> semitoneValues;
+    std::vector<RawValues::Beat> stepValues;
     std::atomic<float>* baseNote;
     std::atomic<float>* selection;
     std::unique_ptr<sustain> sustainToggle;

@@ -2,13 +2,16 @@
 
 #include "look/Palette.h"
 
-CaptionedPair::CaptionedPair(const char* captionArtwork, int x, std::function<void(bool)> moved)
+CaptionedPair::CaptionedPair(const char* captionArtwork, const juce::String& moves, int x,
+                             std::function<void(bool)> moved)
     : upButton([moved] { moved(true); }), downButton([moved] { moved(false); }), captionColour(Palette::ink),
       buttonX(x)
 {
     caption.restoreFromString(captionArtwork);
     upButton.setComponentID("up");
     downButton.setComponentID("down");
+    upButton.setTooltip("Up " + moves);
+    downButton.setTooltip("Down " + moves);
     addAndMakeVisible(upButton);
     addAndMakeVisible(downButton);
     resized();

@@ -10,7 +10,9 @@
 class CaptionedPair : public juce::Component
 {
 public:
-    CaptionedPair(const char* captionArtwork, int buttonX, std::function<void(bool)> moved);
+    // `moves` names one move for the buttons' tooltips ("an octave").
+    CaptionedPair(const char* captionArtwork, const juce::String& moves, int buttonX,
+                  std::function<void(bool)> moved);
     ~CaptionedPair() override;
 
     void paint(juce::Graphics& g) override;

@@ -13,6 +13,7 @@ DotMenu::DotMenu(juce::AudioProcessorValueTreeState&, std::function<void()> dele
     Palette::setMenuColours(menuLook);
 
     setInterceptsMouseClicks(true, false);
+    setTooltip("Delete or copy this module");
 
     onClick = [this]
     {

@@ -3,6 +3,6 @@
 #include "look/ArtworkPaths.h"
 
 Octave::Octave(std::function<void(bool)> moved)
-    : CaptionedPair(ArtworkPaths::octaveCaption, 1, std::move(moved))
+    : CaptionedPair(ArtworkPaths::octaveCaption, "an octave (12 semitones)", 1, std::move(moved))
 {
 }

@@ -67,19 +67,19 @@ RhythmWheel::RhythmWheel(juce::AudioProcessorValueTreeState& parameters, int slo
     setComponentID("wheel");
     dotMenu.setComponentID("dotMenu");
     addAndMakeVisible(dotMenu);
-    setUpLabel(beatsLabel, beatsValue, juce::String(beatsValue->load()), 25.0f, 14.0f,
+    setUpLabel(beatsLabel, beatsValue, juce::String(beatsValue->load()), 25.0f,
                juce::Justification::centredLeft, ParameterIds::numberOfBeats);
-    setUpLabel(selectionLabel, selectionValue, juce::String(selectionValue->load()), 25.0f, 14.0f,
+    setUpLabel(selectionLabel, selectionValue, juce::String(selectionValue->load()), 25.0f,
                juce::Justification::centredRight, ParameterIds::selectionOfBeats);
-    setUpLabel(barsLabel, barsValue, formatBarString(barsValue->load()), 15.0f, 12.0f,
-               juce::Justification::centred, ParameterIds::numberOfBars);
+    setUpLabel(barsLabel, barsValue, formatBarString(barsValue->load()), 15.0f, juce::Justification::centred,
+               ParameterIds::numberOfBars);
     resized();
 }
 
 RhythmWheel::~RhythmWheel() = default;
 
 void RhythmWheel::setUpLabel(juce::Label& label, std::atomic<float>* value, const juce::String& text,
-                             float fontHeight, float editorFontHeight, juce::Justification justification,
+                             float fontHeight, juce::Justification justification,
                              const std::string& familyBase)
 {
     label.setComponentID(familyBase);
@@ -90,7 +90,7 @@ void RhythmWheel::setUpLabel(juce::Label& label, std::atomic<float>* value, cons
     label.setColour(juce::Label::textColourId, Palette::white);
     label.setColour(juce::Label::textWhenEditingColourId, Palette::white);
     label.setColour(juce::Label::outlineWhenEditingColourId, Palette::ink);
-    LabelStyle::typedOnClick(label, editorFontHeight, justification);
+    LabelStyle::typedOnClick(label, justification);
 
     // A typed count is clamped into its parameter's range: nothing divides by zero, no 33rd segment exists,
     // and the count reads back the same after a save and reload.
@@ -115,9 +115,11 @@ void RhythmWheel::setUpLabel(juce::Label& label, std::atomic<float>* value, cons
 void RhythmWheel::resized()
 {
     dotMenu.setBounds(169, 0, 23, 23);
-    barsLabel.setBounds(36, 105, 122, 10);
-    beatsLabel.setBounds(102, 78, 50, 18);
-    selectionLabel.setBounds(43, 78, 50, 18);
+    // Each count's box is as tall as its font, so what is typed shows whole; the text sits where it always
+    // has.
+    barsLabel.setBounds(36, 101, 122, 18);
+    beatsLabel.setBounds(102, 74, 50, 26);
+    selectionLabel.setBounds(43, 74, 50, 26);
 }
 
 void RhythmWheel::paint(juce::Graphics& g)
@@ -292,9 +294,9 @@ void RhythmWheel::updateText()
     const auto selection = selectionValue->load();
     const auto beats = beatsValue->load();
     const auto bars = barsValue->load();
-    shownSelection.show(selectionLabel, selection, 0.0f, [selection] { return juce::String(selection); });
-    shownBeats.show(beatsLabel, beats, 0.0f, [beats] { return juce::String(beats); });
-    shownBars.show(barsLabel, bars, 0.0f, [bars] { return formatBarString(bars); });
+    shownSelection.show(selectionLabel, {selection}, [selection] { return juce::String(selection); });
+    shownBeats.show(beatsLabel, {beats}, [beats] { return juce::String(beats); });
+    shownBars.show(barsLabel, {bars}, [bars] { return formatBarString(bars); });
 }
 
 void RhythmWheel::refresh()

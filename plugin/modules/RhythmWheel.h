@@ -63,7 +63,7 @@ public:
 
 private:
     void setUpLabel(juce::Label& label, std::atomic<float>* value, const juce::String& text, float fontHeight,
-                    float editorFontHeight, juce::Justification justification, const std::string& familyBase);
+                    juce::Justification justification, const std::string& familyBase);
     bool isInDeadZone(juce::Point<float> point) const;
     int segmentAt(juce::Point<float> point) const;
     void hoverSegmentsAt(juce::Point<float> point);

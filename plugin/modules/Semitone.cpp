@@ -3,6 +3,6 @@
 #include "look/ArtworkPaths.h"
 
 Semitone::Semitone(std::function<void(bool)> moved)
-    : CaptionedPair(ArtworkPaths::semitoneCaption, 2, std::move(moved))
+    : CaptionedPair(ArtworkPaths::semitoneCaption, "a semitone", 2, std::move(moved))
 {
 }

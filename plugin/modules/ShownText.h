@@ -10,16 +10,18 @@
 class ShownText
 {
 public:
-    // Shows `format()` in `label`, unless someone is typing in it (setting the text would drop what is
-    // typed).
-    template <typename Format> void show(juce::Label& label, float first, float second, Format&& format)
+    using Values = std::array<float, 3>;
+
+    // Shows `format()` of up to three values in `label`, unless someone is typing in it (setting the text
+    // would drop what is typed).
+    template <typename Format> void show(juce::Label& label, const Values& values, Format&& format)
     {
         if (label.isBeingEdited())
             return;
 
-        if (first != shown[0] || second != shown[1])
+        if (values != shown)
         {
-            shown = {first, second};
+            shown = values;
             text = format();
         }
 
@@ -28,7 +30,7 @@ public:
     }
 
 private:
-    std::array<float, 2> shown{std::numeric_limits<float>::quiet_NaN(),
-                               std::numeric_limits<float>::quiet_NaN()};
+    // NaN equals nothing, so the first show formats.
+    Values shown{std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f};
     juce::String text;
 };

@@ -9,6 +9,9 @@ Step::Step(int number, std::function<void(Step*, int)> clicked)
     numberLabel.setText(juce::String(number), juce::dontSendNotification);
     numberLabel.setFont(juce::Font(16.0f, juce::Font::plain));
     numberLabel.setJustificationType(juce::Justification::centred);
+    numberLabel.setBorderSize({});
+    numberLabel.setComponentID("number");
+    setComponentID("step" + juce::String(number));
     numberLabel.setColour(juce::Label::textColourId, Palette::ink);
     numberLabel.setInterceptsMouseClicks(false, false);
     addAndMakeVisible(numberLabel);
@@ -75,7 +78,7 @@ void Step::resized()
     drawingArea = getLocalBounds().toFloat();
     numberLabel.setBounds(getLocalBounds());
 
-    // Two digits in a narrow button of a paged row still fit.
+    // Two digits in a narrow button of a paged row still fit, whole.
     if (numberLabel.getText().length() > 1)
         numberLabel.setFont(
             juce::Font(juce::jmin(16.0f, 0.7f * static_cast<float>(getWidth())), juce::Font::plain));

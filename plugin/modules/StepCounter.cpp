@@ -7,21 +7,24 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <cmath>
+
 namespace
 {
 const auto& offsetRange = ParameterFamilies::semitone;
 } // namespace
 
-StepCounter::StepCounter(std::atomic<float>* baseNote, std::atomic<float>* stepOffset)
-    : offsetValue(stepOffset), baseNoteValue(baseNote), box(0.0626831f, 0.5f, 62.5f, 25.0f),
-      boxColour(Palette::white)
+StepCounter::StepCounter(std::atomic<float>* baseNote, std::atomic<float>* stepOffset,
+                         std::atomic<float>* stepOctave)
+    : offsetValue(stepOffset), octaveValue(stepOctave), baseNoteValue(baseNote),
+      box(0.0626831f, 0.5f, 62.5f, 25.0f), boxColour(Palette::white)
 {
     noteLabel.setFont(juce::Font(12.0f, juce::Font::plain));
     noteLabel.setJustificationType(juce::Justification::centredLeft);
     noteLabel.setColour(juce::Label::textColourId, Palette::ink);
     noteLabel.setColour(juce::Label::textWhenEditingColourId, Palette::ink);
     noteLabel.setColour(juce::Label::outlineWhenEditingColourId, Palette::white);
-    LabelStyle::typedOnClick(noteLabel, 12.0f, juce::Justification::centred);
+    LabelStyle::typedOnClick(noteLabel, juce::Justification::centred);
 
     // A typed offset is clamped into its parameter's range, so it reads back the same after a save and
     // reload.
@@ -43,13 +46,22 @@ void StepCounter::formatNoteAndUpdateLabel()
 {
     const auto base = baseNoteValue->load();
     const auto offset = offsetValue->load();
+    const auto octave = octaveValue->load();
 
-    shown.show(noteLabel, base, offset,
-               [base, offset]
+    shown.show(noteLabel, {base, offset, octave},
+               [base, offset, octave]
                {
-                   const auto note = static_cast<int>(base + offset);
-                   const auto offsetText = offset < 0.0f ? juce::String(offset) : "+" + juce::String(offset);
-                   return offsetText + " / " + juce::MidiMessage::getMidiNoteName(note, true, true, 3);
+                   const auto signedText = [](float value)
+                   { return value < 0.0f ? juce::String(value) : "+" + juce::String(value); };
+
+                   // The note the engine plays, from the same clamped values.
+                   const auto octaves = ParameterFamilies::octave.clamp(octave);
+                   const auto note = static_cast<int>(
+                       std::fma(octaves, 12.0f, ParameterFamilies::midiNoteNumber.clamp(base)) +
+                       offsetRange.clamp(offset));
+                   const auto text =
+                       signedText(offset) + " / " + juce::MidiMessage::getMidiNoteName(note, true, true, 3);
+                   return octaves == 0.0f ? text : text + "\n" + signedText(octaves) + " oct";
                });
 }
 

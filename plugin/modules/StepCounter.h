@@ -6,11 +6,12 @@
 
 #include <atomic>
 
-// The note box of the step modifier: the step's pitch offset and the note it gives; the offset can be typed.
+// The note box of the step modifier: the step's pitch offset and the note it plays, its octave included; a
+// step moved by octaves shows them on a second line. The offset can be typed.
 class StepCounter : public juce::Component
 {
 public:
-    StepCounter(std::atomic<float>* baseNote, std::atomic<float>* stepOffset);
+    StepCounter(std::atomic<float>* baseNote, std::atomic<float>* stepOffset, std::atomic<float>* stepOctave);
     ~StepCounter() override;
 
     void formatNoteAndUpdateLabel();
@@ -25,6 +26,7 @@ private:
     juce::Label noteLabel;
     ShownText shown;
     std::atomic<float>* offsetValue;
+    std::atomic<float>* octaveValue;
     std::atomic<float>* baseNoteValue;
     juce::Rectangle<float> box;
     juce::Colour boxColour;

@@ -2,8 +2,8 @@
 
 #include "look/Palette.h"
 
-StepModifier::StepModifier(int stepNumber, std::atomic<float>* baseNote, std::atomic<float>* stepOffset)
-    : noteBox(baseNote, stepOffset),
+StepModifier::StepModifier(int stepNumber, std::atomic<float>* baseNote, const RawValues::Beat& step)
+    : noteBox(baseNote, step.semitone, step.octave),
       octavePair([this](bool up) { noteBox.attemptToMoveNote(up ? 12 : -12); }),
       semitonePair([this](bool up) { noteBox.attemptToMoveNote(up ? 1 : -1); }),
       background(0.511292f, 0.0f, 177.603f, 65.5f), backgroundColour(Palette::panelGreen)

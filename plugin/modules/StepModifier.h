@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/RawValues.h"
 #include "modules/Octave.h"
 #include "modules/Semitone.h"
 #include "modules/StepCounter.h"
@@ -10,10 +11,10 @@
 class StepModifier : public juce::Component
 {
 public:
-    StepModifier(int stepNumber, std::atomic<float>* baseNote, std::atomic<float>* stepOffset);
+    StepModifier(int stepNumber, std::atomic<float>* baseNote, const RawValues::Beat& step);
     ~StepModifier() override;
 
-    // Shows the stored offset and base note.
+    // Shows the stored offset, octave and base note.
     void refresh() { noteBox.formatNoteAndUpdateLabel(); }
 
     void paint(juce::Graphics& g) override;

@@ -20,6 +20,8 @@ StepSelector::StepSelector(juce::AudioProcessorValueTreeState&, int numberOfStep
         arrow->setComponentID(arrow->getName());
         addChildComponent(*arrow);
     }
+    previousPage.setTooltip("Previous steps");
+    nextPage.setTooltip("Next steps");
     previousPage.onClick = [this] { showPage(page - 1); };
     nextPage.onClick = [this] { showPage(page + 1); };
     generateSteps(static_cast<float>(numberOfSteps));

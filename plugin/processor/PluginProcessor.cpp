@@ -9,14 +9,16 @@
 #include "processor/PatternXml.h"
 #include "processor/PresetFile.h"
 
+#include <cmath>
+
 namespace
 {
 const juce::Identifier timelineProperty{"timeline"};
 const juce::Identifier programProperty{"program"};
+const juce::Identifier channelProperty{"channel"};
 const juce::String followingTheHost{"sync"};
 const juce::String freeRunning{"free"};
 const juce::String untitledName{"<untitled>"};
-const juce::String newPatternName{"< untitled >"};
 const juce::String pluginName{"Quorvin"};
 
 template <typename Value> std::optional<Value> optional(const juce::Optional<Value>& value)
@@ -35,6 +37,12 @@ void removeHostSettings(juce::ValueTree& state)
 bool holdsPattern(const std::unique_ptr<juce::XmlElement>& xml)
 {
     return xml != nullptr && xml->getTagName() == ParameterState::stateType.toString();
+}
+
+int legalChannel(double channel)
+{
+    // Not a number goes to the lowest channel, as a parameter's value would.
+    return std::isnan(channel) ? 1 : static_cast<int>(std::lround(juce::jlimit(1.0, 16.0, channel)));
 }
 } // namespace
 
@@ -180,10 +188,13 @@ void QuorvinAudioProcessor::endNotesAndRewind(std::list<qvMidiMessage>& messages
 
 void QuorvinAudioProcessor::writeMessages(std::list<qvMidiMessage>& messages, juce::MidiBuffer& midi)
 {
+    const auto channel = outputChannel.load();
+
     for (const auto& message : messages)
     {
         message.setByteMessage(midiBytes.data(), static_cast<int>(midiBytes.size()));
-        const juce::MidiMessage event{midiBytes[0], midiBytes[1], midiBytes[2], 0.0};
+        juce::MidiMessage event{midiBytes[0], midiBytes[1], midiBytes[2], 0.0};
+        event.setChannel(channel);
         midi.addEvent(event, static_cast<int>(message.getTimeStamp()));
     }
 
@@ -212,6 +223,7 @@ void QuorvinAudioProcessor::setStateInformation(const void* data, int sizeInByte
     followsHost.store(state[timelineProperty].toString() == followingTheHost);
     currentProgram = juce::jlimit(0, getNumPrograms() - 1, static_cast<int>(state[programProperty]));
     presetName = NameTree::firstNameIn(state);
+    adoptOutputChannel(state);
     adoptState(state);
     parameterValues[ParameterIds::loadSaveState]->store(1.0f);
 }
@@ -220,6 +232,22 @@ void QuorvinAudioProcessor::setFollowsHost(bool shouldFollowHost)
 {
     if (followsHost.exchange(shouldFollowHost) != shouldFollowHost)
         updateHostDisplay(juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged(true));
+}
+
+void QuorvinAudioProcessor::setOutputChannel(int channel)
+{
+    const auto legal = legalChannel(channel);
+
+    if (outputChannel.exchange(legal) != legal)
+        updateHostDisplay(juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged(true));
+}
+
+// A state or preset from before the channel was kept plays on the channel notes always had.
+void QuorvinAudioProcessor::adoptOutputChannel(const juce::ValueTree& state)
+{
+    const auto& channel = state[channelProperty];
+    outputChannel.store(channel.isVoid() ? defaultOutputChannel
+                                         : legalChannel(channel.toString().getDoubleValue()));
 }
 
 void QuorvinAudioProcessor::loadOrSaveState(std::string command)
@@ -250,6 +278,7 @@ bool QuorvinAudioProcessor::loadPattern(const std::unique_ptr<juce::XmlElement>&
     auto state = juce::ValueTree::fromXml(*xml);
     presetName = name;
     state.addChild(NameTree::create(presetName), 0, nullptr);
+    adoptOutputChannel(state);
     adoptState(state);
     sendReplaceSignal();
     return true;
@@ -280,7 +309,7 @@ bool QuorvinAudioProcessor::savePresetFile(const juce::File& file)
 
 void QuorvinAudioProcessor::newPattern()
 {
-    presetName = newPatternName;
+    presetName = untitledName;
     adoptState(defaultState.createCopy());
     sendReplaceSignal();
 }
@@ -307,10 +336,12 @@ void QuorvinAudioProcessor::saveChosenPreset(const juce::File& folder)
 // A copy of the store's tree with every value brought up to date from the raw values, which controls store
 // without telling the store. The store's own tree is left to the store: while no window is open, some hosts
 // run a plug-in's timers on a thread of their own, from which the store flushes its tree under its lock.
+// The output channel travels with the pattern.
 juce::ValueTree QuorvinAudioProcessor::currentState()
 {
     auto state = valueTreeState.copyState();
     removeHostSettings(state);
+    state.setProperty(channelProperty, outputChannel.load(), nullptr);
     parameterState->writeRawValuesInto(state);
     return state;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/EditHistory.h"
+#include "editor/HostGestures.h"
 #include "engine/TransportReader.h"
 #include "processor/ParameterState.h"
 #include "processor/PresetChooser.h"
@@ -67,6 +69,12 @@ public:
     void setFollowsHost(bool shouldFollowHost);
     bool getFollowsHost() const { return followsHost.load(); }
 
+    // The MIDI channel (1 to 16) of every note the plug-in writes; incoming MIDI keeps its own. A setting,
+    // not a parameter: kept with the host's project and in preset files; a change marks the project changed.
+    static constexpr int defaultOutputChannel = 2;
+    void setOutputChannel(int channel);
+    int getOutputChannel() const { return outputChannel.load(); }
+
     // The step sounding as the last block ended, published by the audio thread for the window: its module
     // slot (-1 while nothing plays) and beat (from 1), and the loop's position in bars.
     struct Playhead
@@ -76,6 +84,9 @@ public:
         float loopBars = -1.0f;
     };
     Playhead getPlayhead() const { return {playingSlot.load(), playingBeat.load(), playingBars.load()}; }
+
+    // The window's edits for undo and redo, kept by the instance so that closing the window loses none.
+    EditHistory& getEditHistory() { return editHistory; }
 
     juce::AudioProcessorValueTreeState& getValueTreeState() { return valueTreeState; }
     const std::list<std::string>& getParameterIds() const { return parameterIds; }
@@ -88,6 +99,7 @@ private:
     void saveChosenPreset(const juce::File& folder);
     juce::ValueTree currentState();
     void adoptState(juce::ValueTree state);
+    void adoptOutputChannel(const juce::ValueTree& state);
     void sendReplaceSignal();
     void endNotesAndRewind(std::list<qvMidiMessage>& messages);
     void writeMessages(std::list<qvMidiMessage>& messages, juce::MidiBuffer& midi);
@@ -97,10 +109,13 @@ private:
 
     std::list<std::string> parameterIds;
     juce::AudioProcessorValueTreeState valueTreeState;
+    HostGestures hostGestures{valueTreeState, parameterIds};
+    EditHistory editHistory{hostGestures};
     std::map<std::string, std::atomic<float>*> parameterValues;
     std::unique_ptr<ParameterState> parameterState;
     std::unique_ptr<Sequencer> sequencer;
     std::atomic<bool> followsHost{false};
+    std::atomic<int> outputChannel{defaultOutputChannel};
     std::atomic<int> playingSlot{-1};
     std::atomic<int> playingBeat{0};
     std::atomic<float> playingBars{-1.0f};

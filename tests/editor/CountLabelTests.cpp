@@ -103,3 +103,49 @@ TEST_F(Counts, TextsFollowTheParametersWhenTheGuiIsUpdated)
     EXPECT_EQ(page.beatsLabel().getText(), "7");
     EXPECT_EQ(page.barsLabel().getText(), "0.5 bars");
 }
+
+// Every typed value is shown while it is typed as the label shows it: in the label's own font, whole (not
+// clipped by the field), with a caret in the text's colour (the wheel's labels are white on a dark disc).
+TEST_F(Counts, EveryTypedEditorShowsItsDigitsAtTheLabelsSizeWithAVisibleCaret)
+{
+    // The rows of the label's place in the window holding its text colour (nearer it than the background).
+    const auto inkedRows = [this](juce::Label& label)
+    {
+        const auto ink = label.findColour(juce::Label::textWhenEditingColourId);
+        const auto image =
+            snapshot(window).getClippedImage(window.getLocalArea(&label, label.getLocalBounds()));
+        int rows = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+        {
+            bool inked = false;
+            for (int x = 0; x < image.getWidth() && !inked; ++x)
+            {
+                const auto pixel = image.getPixelAt(x, y);
+                inked = std::abs(pixel.getBrightness() - ink.getBrightness()) < 0.35f;
+            }
+            rows += inked ? 1 : 0;
+        }
+        return rows;
+    };
+
+    for (auto* label : {&page.selectionLabel(), &page.beatsLabel(), &page.barsLabel(), &page.noteLabel(),
+                        &page.velocityLabel(), &page.lengthLabel()})
+    {
+        SCOPED_TRACE(label->getComponentID());
+        label->setText("8", juce::dontSendNotification);
+        const auto shownRows = inkedRows(*label);
+        ASSERT_GT(shownRows, 4);
+
+        click(*label, label->getLocalBounds().getCentre().toFloat());
+        auto* editor = label->getCurrentTextEditor();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->getFont().getHeight(), label->getFont().getHeight());
+        EXPECT_EQ(editor->findColour(juce::CaretComponent::caretColourId),
+                  label->findColour(juce::Label::textWhenEditingColourId));
+
+        editor->insertTextAtCaret("8");
+        editor->setCaretVisible(false);
+        EXPECT_GE(inkedRows(*label), shownRows - 1) << "the digit typed as tall as the digit shown";
+        type("", false);
+    }
+}

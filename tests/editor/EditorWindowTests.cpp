@@ -6,6 +6,7 @@
 #include "WindowPage.h"
 #include "editor/PluginEditor.h"
 #include "engine/ParameterIds.h"
+#include "engine/qvMidiMessage.h"
 #include "look/Palette.h"
 
 #include <cstdlib>
@@ -39,13 +40,19 @@ struct EditorWindow : DesktopFixture
     WindowPage page() const { return WindowPage(*editor); }
     juce::Image paintWindow() { return snapshot(window); }
 
-    // A key of the pop-up keyboard pressed and released with the mouse, low on the key, clear of the black
-    // keys; the key must be in view, clear of the scroll buttons at the keyboard's ends.
+    // A key of the pop-up keyboard scrolled into view, then pressed and released with the mouse, low on the
+    // key, clear of the black keys and of the scroll buttons at the keyboard's ends.
     void playKey(int note)
     {
         auto& keyboard = page().keyboard();
-        const auto key = keyboard.getRectangleForKey(note);
-        click(keyboard, {key.getCentreX(), key.getBottom() - 3.0f});
+        keyboard.setLowestVisibleKey(note - 4);
+        click(keyboard, keyPoint(note));
+    }
+
+    juce::Point<float> keyPoint(int note)
+    {
+        const auto key = page().keyboard().getRectangleForKey(note);
+        return {key.getCentreX(), key.getBottom() - 3.0f};
     }
 
     juce::Rectangle<int> inGui(juce::Component& component)
@@ -65,6 +72,19 @@ struct EditorWindow : DesktopFixture
         const auto* scale = std::getenv("QUORVIN_TEST_TIME_SCALE");
         pumpMessages(milliseconds * (scale != nullptr ? juce::jmax(1, std::atoi(scale)) : 1));
     }
+
+    // Runs the window's messages until `shown` holds, for at most a generous minute; false if it never did.
+    template <typename Condition> static bool waitUntil(Condition&& shown)
+    {
+        const auto limit = juce::Time::getMillisecondCounter() + 60000;
+        while (!shown())
+        {
+            if (juce::Time::getMillisecondCounter() > limit)
+                return false;
+            pumpMessages(10);
+        }
+        return true;
+    }
 };
 } // namespace
 
@@ -82,7 +102,7 @@ TEST_F(EditorWindow, FixedSizeAndLayout)
         {&page().duplicateButton(), R(323, 31, 25, 25)}, {&page().nameDisplay(), R(353, 31, 175, 25)},
         {&page().fileMenu(), R(533, 31, 86, 25)},        {&page().saveButton(), R(624, 31, 86, 25)},
         {&page().syncToggle(), R(716, 31, 40, 25)},      {&page().viewport(), R(0, 78, 1000, 402)},
-        {&page().keyboard(), R(182, 19, 300, 42)},
+        {&page().keyboard(), R(182, 19, 300, 42)},       {&page().channelChoice(), R(186, 31, 40, 25)},
     };
     for (const auto& [component, bounds] : table)
         EXPECT_EQ(inGui(*component), bounds) << component->getName();
@@ -100,6 +120,44 @@ TEST_F(EditorWindow, FixedSizeAndLayout)
     EXPECT_TRUE(page().viewport().getHorizontalScrollBar().isVisible());
     const auto thumb = paintWindow().getPixelAt(30, 78 + 397);
     EXPECT_EQ(thumb, juce::Colour(180, 210, 187)) << "the scroll bar's thumb";
+}
+
+// Every button that shows only an icon says what it does in a tooltip; the menu row's icons fill most of
+// their buttons; the maker's wordmark stands clear of the Sync switch.
+TEST_F(EditorWindow, IconButtonsHaveTooltipsAndReadableIcons)
+{
+    const auto panel = WindowPage(page().moduleList().getModule(0));
+    page().moduleList().getModule(0).refresh();
+    const std::pair<const char*, juce::Button*> iconButtons[] = {
+        {"restart", &page().restartButton()},     {"duplicate", &page().duplicateButton()},
+        {"dot menu", &panel.dotMenu()},           {"octave up", &panel.octaveUp()},
+        {"octave down", &panel.octaveDown()},     {"semitone up", &panel.semitoneUp()},
+        {"semitone down", &panel.semitoneDown()}, {"previous steps", &panel.previousSteps()},
+        {"next steps", &panel.nextSteps()},
+    };
+    for (const auto& [name, button] : iconButtons)
+        EXPECT_TRUE(button->getTooltip().isNotEmpty()) << name;
+
+    for (auto* button : {&page().restartButton(), &page().duplicateButton()})
+    {
+        const auto image = snapshot(*button);
+        juce::Rectangle<int> icon;
+        for (int y = 3; y < image.getHeight() - 3; ++y)
+            for (int x = 3; x < image.getWidth() - 3; ++x)
+                if (image.getPixelAt(x, y).getBrightness() < 0.6f)
+                    icon = icon.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1)
+                                          : icon.getUnion(juce::Rectangle<int>(x, y, 1, 1));
+        EXPECT_GE(juce::jmax(icon.getWidth(), icon.getHeight()), 14) << button->getComponentID();
+    }
+
+    const auto image = paintWindow();
+    const auto syncRight = inGui(page().syncToggle()).getRight();
+    int wordmarkLeft = 1000;
+    for (int y = 20; y < 70; ++y)
+        for (int x = syncRight; x < wordmarkLeft; ++x)
+            if (image.getPixelAt(x, y).getBrightness() > 0.97f)
+                wordmarkLeft = x;
+    EXPECT_GE(wordmarkLeft - syncRight, 12) << "the wordmark's distance from the Sync switch";
 }
 
 TEST_F(EditorWindow, NoteSelectorPicksTheBaseNoteFromThePopUpKeyboard)
@@ -135,6 +193,56 @@ TEST_F(EditorWindow, NoteSelectorPicksTheBaseNoteFromThePopUpKeyboard)
     EXPECT_EQ(raw(Ids::midiNoteNumber), 60.0f);
 }
 
+// The keyboard opens on the base note, marked and in view; a hovered key keeps its colour family; each C is
+// labelled whole; a drag across keys chooses the key where it ends and closes the keyboard.
+TEST_F(EditorWindow, KeyboardShowsTheBaseNoteAndChoosesWhereADragEnds)
+{
+    raw(Ids::midiNoteNumber) = 70.0f;
+    click(page().noteButton(), {17.0f, 12.0f});
+    auto& keyboard = page().keyboard();
+    ASSERT_TRUE(keyboard.isVisible());
+    const auto pixelAt = [&](juce::Point<float> point)
+    {
+        const auto p = inWindow(keyboard, point).toInt();
+        return paintWindow().getPixelAt(p.x, p.y);
+    };
+    const auto inView = [&](int note)
+    {
+        const auto key = keyboard.getRectangleForKey(note);
+        return key.getX() >= 0.0f && key.getRight() <= static_cast<float>(keyboard.getWidth());
+    };
+
+    EXPECT_TRUE(inView(70));
+    const auto marked = pixelAt(keyboard.getRectangleForKey(70).getCentre());
+    EXPECT_GT(marked.getGreen(), marked.getRed() + 15) << "the base note, A#3, marked green";
+    EXPECT_LT(marked.getBrightness(), 0.7f) << "as a black key";
+    const auto white = keyboard.getRectangleForKey(72);
+    const auto whitePoint = juce::Point<float>{white.getCentreX(), white.getBottom() - 18.0f};
+    EXPECT_EQ(pixelAt(whitePoint), juce::Colours::white);
+
+    moveTo(keyboard, whitePoint);
+    EXPECT_GT(pixelAt(whitePoint).getBrightness(), 0.85f) << "a hovered white key stays light";
+    const auto otherBlack = keyboard.getRectangleForKey(73);
+    moveTo(keyboard, otherBlack.getCentre());
+    EXPECT_LT(pixelAt(otherBlack.getCentre()).getBrightness(), 0.5f) << "a hovered black key stays dark";
+    savePicture(window, "window-keyboard");
+
+    const auto font = BaseNoteKeyboard::labelFont();
+    EXPECT_GE(font.getHeight(), 12.0f);
+    for (const auto* name : {"C2", "C5", "C9"})
+        EXPECT_LE(font.getStringWidthFloat(name), keyboard.getKeyWidth() - 2.0f) << name;
+
+    // A press on one key, a drag over two more, the release on the last.
+    press(keyboard, keyPoint(72));
+    for (const int note : {74, 76})
+        sendMouse(inWindow(keyboard, keyPoint(note)),
+                  juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier));
+    release(keyboard, keyPoint(76));
+    EXPECT_TRUE(waitUntil([&] { return !keyboard.isVisible(); })) << "the keyboard closes";
+    EXPECT_EQ(raw(Ids::midiNoteNumber), 76.0f) << "the key the drag ended on";
+    EXPECT_EQ(page().noteName(), "E4");
+}
+
 TEST_F(EditorWindow, MenuRowSendsItsCommands)
 {
     click(page().restartButton(), {12.0f, 12.0f});
@@ -162,17 +270,21 @@ TEST_F(EditorWindow, NameDisplayFollowsEveryReplacement)
 
     processor.loadOrSaveState("new");
     paintWindow();
-    EXPECT_EQ(name.getPresetName(), "< untitled >");
+    EXPECT_EQ(name.getPresetName(), "<untitled>");
     EXPECT_EQ(raw(Ids::loadSaveState), 0.0f) << "the paint took the flag";
+    window.removeFromDesktop();
+    editor.reset();
+    open();
+    EXPECT_EQ(page().nameDisplay().getPresetName(), "<untitled>") << "one spelling, reopened too";
 
     ASSERT_TRUE(processor.loadPresetFile(juce::File{QUORVIN_FIXTURES_DIR}.getChildFile("plain-form.qrvn")));
     paintWindow();
-    EXPECT_EQ(name.getPresetName(), "plain-form");
+    EXPECT_EQ(page().nameDisplay().getPresetName(), "plain-form");
     EXPECT_EQ(WindowPage(page().moduleList().getModule(1)).beatsLabel().getText(), "7");
 
     ASSERT_TRUE(processor.savePresetFile(temporaryHome.folder.getChildFile("groove.qrvn")));
     paintWindow();
-    EXPECT_EQ(name.getPresetName(), "groove");
+    EXPECT_EQ(page().nameDisplay().getPresetName(), "groove");
 }
 
 TEST_F(EditorWindow, AHostRestoreWhileClosedShowsWhenTheWindowOpens)
@@ -398,6 +510,40 @@ TEST_F(EditorWindow, SyncSwitchShowsAndSetsTheMode)
     EXPECT_EQ(backgroundOf(), Palette::toggleGreen) << "the restore shows at the next paint";
 }
 
+// The output channel is chosen in the window: the notes then leave on it, the project is marked changed, and
+// a restore shows its own channel; it is no host parameter.
+TEST_F(EditorWindow, OutputChannelIsChosenInTheWindow)
+{
+    ProjectChanges changes{processor};
+    HostView host{processor};
+    auto& channel = page().channelChoice();
+    EXPECT_EQ(channel.getText(), "Ch 2");
+    const auto parameterCount = processor.getParameters().size();
+
+    channel.chooseItem(7);
+    EXPECT_EQ(processor.getOutputChannel(), 7);
+    EXPECT_EQ(channel.getText(), "Ch 7");
+    EXPECT_EQ(changes.count, 1);
+    EXPECT_TRUE(host.told.empty()) << "no parameter changed";
+    EXPECT_EQ(processor.getParameters().size(), parameterCount);
+    channel.chooseItem(0);
+    EXPECT_EQ(processor.getOutputChannel(), 7) << "a dismissed menu sets nothing";
+
+    BlockRunner player{processor, 48000.0, 512};
+    player.play(48000, {512});
+    const auto ons = notesOf(player.events, true);
+    ASSERT_FALSE(ons.empty());
+    for (const auto& on : ons)
+        EXPECT_EQ(on.message.getChannel(), 7);
+
+    QuorvinAudioProcessor source;
+    source.setOutputChannel(12);
+    juce::MemoryBlock blob;
+    source.getStateInformation(blob);
+    processor.setStateInformation(blob.getData(), static_cast<int>(blob.getSize()));
+    EXPECT_TRUE(waitUntil([&] { return channel.getText() == "Ch 12"; }));
+}
+
 // While the host plays, the sounding step is marked on its wheel and in its step row, and its panel wears an
 // outline; nothing is marked while it is stopped.
 TEST_F(EditorWindow, PlayheadShowsTheSoundingStep)
@@ -436,6 +582,35 @@ TEST_F(EditorWindow, PlayheadShowsTheSoundingStep)
     EXPECT_EQ(segmentPixel(1), Palette::selectionGreen);
 }
 
+// Each step's note box names the note the engine plays for it, in a factory pattern that moves steps by
+// octaves; the octave buttons still move the semitone offset by 12.
+TEST_F(EditorWindow, NoteBoxesNameTheNotesThatPlay)
+{
+    ASSERT_TRUE(
+        processor.loadPresetFile(juce::File{QUORVIN_PRESETS_DIR}.getChildFile("Held Octave Climb.qrvn")));
+    BlockRunner host{processor, 48000.0, 512};
+    host.play(192000, {512}); // one pass: module 0's eight steps in two bars
+    const auto played = notesOf(host.events, true);
+    ASSERT_EQ(played.size(), 8u);
+
+    const auto panel = WindowPage(page().moduleList().getModule(0));
+    ASSERT_TRUE(waitUntil([&] { return panel.stepRow().getNumSteps() == 8; }));
+    for (int step = 1; step <= 8; ++step)
+    {
+        click(panel.stepRow().getStep(step), {9.0f, 12.0f});
+        const auto note = played[static_cast<std::size_t>(step - 1)].message.getNoteNumber();
+        EXPECT_TRUE(panel.noteLabel().getText().contains(
+            "/ " + juce::MidiMessage::getMidiNoteName(note, true, true, 3)))
+            << "step " << step << " plays " << note << ", the box reads " << panel.noteLabel().getText();
+    }
+
+    click(panel.stepRow().getStep(3), {9.0f, 12.0f});
+    click(panel.octaveUp(), {10.0f, 5.0f});
+    EXPECT_EQ(raw(Ids::beat(Ids::semitone, 0, 3)), 12.0f);
+    EXPECT_EQ(raw(Ids::beat(Ids::octave, 0, 3)), 1.0f);
+    EXPECT_EQ(panel.noteLabel().getText(), "+12 / C3\n+1 oct");
+}
+
 // Each gesture made in the window undoes as one step, back to exactly the raw values it started from, and
 // redoes again; a restore clears the history.
 TEST_F(EditorWindow, UndoAndRedoStepThroughTheGestures)
@@ -469,6 +644,19 @@ TEST_F(EditorWindow, UndoAndRedoStepThroughTheGestures)
         {"a sustain toggle",
          [&] {
              click(panelAt(2).sustainToggle(), {80.0f, 12.0f});
+         }},
+        {"a velocity drag for all selected steps",
+         [&]
+         {
+             click(panelAt(1).allSteps(), {15.0f, 10.0f});
+             dragUp(panelAt(1).velocityBox(), {45.0f, 10.0f}, 15.0f);
+             click(panelAt(1).allSteps(), {15.0f, 10.0f});
+         }},
+        {"a typed length",
+         [&]
+         {
+             click(panelAt(2).lengthLabel(), {20.0f, 10.0f});
+             type("35");
          }},
         {"add",
          [&] {
@@ -571,6 +759,118 @@ TEST_F(EditorWindow, UndoAndRedoStepThroughTheGestures)
     EXPECT_FALSE(editor->undo()) << "a restore clears the history";
 }
 
+// Ctrl+Z works straight after a count typed and confirmed with Return; the history lives with the plug-in
+// instance, so closing and reopening the window keeps it; and an undo or a redo leaves a value the host has
+// changed since as the host set it.
+TEST_F(EditorWindow, UndoKeepsItsHistoryAndLeavesTheHostsChanges)
+{
+    auto& beats = raw(Ids::module(Ids::numberOfBeats, 0));
+    auto& bars = raw(Ids::module(Ids::numberOfBars, 0));
+    const auto typeCount = [&](const juce::String& label, const juce::String& text)
+    {
+        auto& typed = WindowPage(page().moduleList().getModule(0)).find<juce::Label>(label);
+        click(typed, typed.getLocalBounds().getCentre().toFloat());
+        type(text);
+    };
+    const auto ctrl = [&](char letter)
+    { pressKey(juce::KeyPress(letter, juce::ModifierKeys::commandModifier, 0)); };
+
+    typeCount(juce::String(Ids::numberOfBeats), "7");
+    ASSERT_EQ(beats, 7.0f);
+    ctrl('z');
+    EXPECT_EQ(beats, 4.0f) << "undone by the key, with no click first";
+
+    typeCount(juce::String(Ids::numberOfBeats), "9");
+    typeCount(juce::String(Ids::numberOfBars), "3");
+    window.removeFromDesktop();
+    editor.reset();
+    open();
+    ASSERT_TRUE(editor->undo());
+    EXPECT_EQ(bars, 1.0f) << "the history outlived the window";
+    ASSERT_TRUE(editor->redo());
+    EXPECT_EQ(bars, 3.0f);
+
+    // The host moves both values the window set; neither undo nor redo writes over them.
+    HostView host(processor);
+    auto* beatsParameter = processor.getValueTreeState().getParameter(Ids::module(Ids::numberOfBeats, 0));
+    auto* barsParameter = processor.getValueTreeState().getParameter(Ids::module(Ids::numberOfBars, 0));
+    barsParameter->setValueNotifyingHost(barsParameter->convertTo0to1(5.0f));
+    ASSERT_TRUE(editor->undo());
+    EXPECT_EQ(bars, 5.0f) << "the host's value stays";
+    beatsParameter->setValueNotifyingHost(beatsParameter->convertTo0to1(12.0f));
+    ASSERT_TRUE(editor->undo());
+    EXPECT_EQ(beats, 12.0f);
+    ASSERT_TRUE(editor->redo());
+    EXPECT_EQ(beats, 12.0f);
+    EXPECT_EQ(host.toldOutsideAGesture, 2) << "only the host's own two changes";
+
+    // The window's own values still undo and redo after all that.
+    typeCount(juce::String(Ids::numberOfBeats), "6");
+    ctrl('z');
+    EXPECT_EQ(beats, 12.0f);
+    ctrl('y');
+    EXPECT_EQ(beats, 6.0f);
+}
+
+// A step's velocity and length edited in the window: each drag or typed value is one host gesture and one
+// undo step (for all selected steps at once too), marks the project changed, follows the host's automation
+// within a tenth of a second, and is heard from the next note-on.
+TEST_F(EditorWindow, VelocityAndLengthEditsAreHostGesturesThatUndoAndPlay)
+{
+    ProjectChanges changes{processor};
+    HostView host(processor);
+    BlockRunner player{processor, 48000.0, 512};
+    const auto panel = WindowPage(page().moduleList().getModule(0));
+    auto& velocity2 = raw(Ids::beat(Ids::velocity, 0, 2));
+    const auto nextNoteOfStep2 = [&]
+    {
+        // Step 2 of module 0 sounds a quarter into each one-bar pass of three bars.
+        player.events.clear();
+        const auto pass = (player.processed / 288000 + 1) * 288000;
+        player.play(pass + 24000 + 512 - player.processed, {512});
+        // Any note-on counts, one of velocity 0 too (which a synth takes as a note-off).
+        for (const auto& event : player.events)
+            if (event.sample == pass + 24000 && (event.message.getRawData()[0] & 0xf0) == 0x90)
+                return static_cast<int>(event.message.getVelocity());
+        return -1;
+    };
+
+    EXPECT_EQ(nextNoteOfStep2(), 101);
+    click(panel.stepRow().getStep(2), {9.0f, 12.0f});
+    dragUp(panel.velocityBox(), {45.0f, 10.0f}, -40.0f);
+    EXPECT_EQ(velocity2, qvMidiMessage::velocityFor(61));
+    EXPECT_EQ(nextNoteOfStep2(), 61) << "the next note-on plays the new velocity";
+
+    click(panel.allSteps(), {15.0f, 10.0f});
+    click(panel.lengthLabel(), {20.0f, 10.0f});
+    type("20");
+    for (int beat = 1; beat <= 4; ++beat)
+        EXPECT_EQ(raw(Ids::beat(Ids::noteLength, 0, beat)), 0.2f) << beat;
+    EXPECT_TRUE(waitUntil([&] { return changes.count > 0; })) << "the project is marked changed";
+
+    EXPECT_TRUE(host.open.empty());
+    EXPECT_EQ(host.toldOutsideAGesture, 0);
+    EXPECT_EQ(host.gesturesOpenedTwice, 0);
+    auto* lengthParameter = processor.getValueTreeState().getParameter(Ids::beat(Ids::noteLength, 0, 3));
+    EXPECT_FLOAT_EQ(host.told[lengthParameter->getParameterIndex()], 0.2f) << "the host heard every step";
+
+    ASSERT_TRUE(editor->undo());
+    for (int beat = 1; beat <= 4; ++beat)
+        EXPECT_EQ(raw(Ids::beat(Ids::noteLength, 0, beat)), 0.5f) << "all four back at once: " << beat;
+    ASSERT_TRUE(editor->undo());
+    EXPECT_EQ(velocity2, 0.8f) << "the whole drag undone in one step";
+    ASSERT_TRUE(editor->redo());
+    EXPECT_EQ(velocity2, qvMidiMessage::velocityFor(61));
+    EXPECT_TRUE(waitUntil([&] { return panel.velocityLabel().getText() == "61"; }));
+
+    // The host automates the shown step: the box and the lane follow.
+    auto* velocityParameter = processor.getValueTreeState().getParameter(Ids::beat(Ids::velocity, 0, 2));
+    velocityParameter->setValueNotifyingHost(0.0f);
+    EXPECT_TRUE(waitUntil([&] { return panel.velocityLabel().getText() == "0 rest"; }));
+    EXPECT_EQ(nextNoteOfStep2(), -1) << "a rest plays nothing";
+    EXPECT_EQ(host.toldOutsideAGesture, 1) << "the host's own change only";
+}
+
 TEST_F(EditorWindow, OpensAndClosesRepeatedly)
 {
     for (int i = 0; i < 10; ++i)
@@ -595,4 +895,29 @@ TEST_F(EditorWindow, Pictures)
     page().viewport().setViewPosition(300, 0);
     savePicture(window, "window-six-modules-scrolled");
     EXPECT_EQ(raw(Ids::numberOfModules), 6.0f);
+}
+
+// A pattern with accents: loud and long first and third steps in the first module, a rest in the second.
+TEST_F(EditorWindow, PictureOfAccents)
+{
+    const std::pair<int, float> accents[] = {{127, 0.9f}, {45, 0.25f}, {110, 0.6f}, {45, 0.25f}};
+    for (int beat = 1; beat <= 4; ++beat)
+    {
+        const auto [velocity, length] = accents[beat - 1];
+        raw(Ids::beat(Ids::velocity, 0, beat)) = qvMidiMessage::velocityFor(velocity);
+        raw(Ids::beat(Ids::noteLength, 0, beat)) = length;
+    }
+    raw(Ids::module(Ids::numberOfBeats, 1)) = 6.0f;
+    raw(Ids::module(Ids::selectionOfBeats, 1)) = 6.0f;
+    for (int beat = 1; beat <= 6; ++beat)
+        raw(Ids::beat(Ids::velocity, 1, beat)) = qvMidiMessage::velocityFor(beat % 3 == 1 ? 120 : 70);
+    raw(Ids::beat(Ids::velocity, 1, 5)) = 0.0f;
+
+    const auto first = WindowPage(page().moduleList().getModule(0));
+    ASSERT_TRUE(
+        waitUntil([&] { return WindowPage(page().moduleList().getModule(1)).stepRow().getNumSteps() == 6; }));
+    click(first.stepRow().getStep(3), {9.0f, 12.0f});
+    EXPECT_EQ(first.velocityLabel().getText(), "110");
+    EXPECT_EQ(first.lengthLabel().getText(), "60%");
+    savePicture(window, "window-accents");
 }

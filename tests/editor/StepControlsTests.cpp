@@ -113,24 +113,55 @@ TEST_F(StepControls, ChoosingAStepMovesTheHighlightAndTheControlsBelow)
     EXPECT_EQ(beatValue(Ids::sustain, 4), 1.0f);
 }
 
-TEST_F(StepControls, NoteBoxShowsOffsetAndNote)
+// The note box names the note that plays, the step's octave included, and shows that octave when it is not
+// zero, whatever set it (here the host).
+TEST_F(StepControls, NoteBoxShowsOffsetOctaveAndNote)
 {
     struct Case
     {
         float base;
         float offset;
+        float octave;
         const char* text;
     };
-    const Case cases[] = {{36, 0, "+0 / C1"},   {36, 3, "+3 / D#1"},   {36, -1, "-1 / B0"},
-                          {36, 12, "+12 / C2"}, {60, -12, "-12 / C2"}, {127, 12, "+12 / "},
-                          {1, -12, "-12 / "}};
+    const Case cases[] = {
+        {36, 0, 0, "+0 / C1"},           {36, 3, 0, "+3 / D#1"},         {36, -1, 0, "-1 / B0"},
+        {36, 12, 0, "+12 / C2"},         {60, -12, 0, "-12 / C2"},       {127, 12, 0, "+12 / "},
+        {1, -12, 0, "-12 / "},           {36, 1, 1, "+1 / C#2\n+1 oct"}, {36, 0, -1, "+0 / C0\n-1 oct"},
+        {36, -2, 4, "-2 / A#4\n+4 oct"}, {120, 0, 1, "+0 / \n+1 oct"},   {36, 0, 9, "+0 / C5\n+4 oct"}};
 
     for (const auto& c : cases)
     {
         raw(Ids::midiNoteNumber) = c.base;
         beatValue(Ids::semitone, 1) = c.offset;
+        beatValue(Ids::octave, 1) = c.octave;
         panel.refresh();
-        EXPECT_EQ(page.noteLabel().getText(), c.text) << c.base << " " << c.offset;
+        EXPECT_EQ(page.noteLabel().getText(), c.text) << c.base << " " << c.offset << " " << c.octave;
+    }
+
+    // Both lines are drawn whole in the box.
+    const auto& label = page.noteLabel();
+    EXPECT_LE(2.0f * label.getFont().getHeight(),
+              static_cast<float>(label.getBorderSize().subtractedFrom(label.getLocalBounds()).getHeight()));
+}
+
+// Two-digit step numbers are drawn whole, even six to a paged row.
+TEST_F(StepControls, StepNumbersAreDrawnWhole)
+{
+    for (const float count : {9.0f, 32.0f})
+    {
+        auto& row = page.stepRow();
+        row.generateSteps(count);
+        for (int number = 1; number <= row.getNumSteps(); ++number)
+        {
+            row.showPage((number - 1) / StepSelector::stepsPerPage);
+            auto& label = WindowPage(row.getStep(number)).find<juce::Label>("number");
+            const auto area = label.getBorderSize().subtractedFrom(label.getLocalBounds());
+            EXPECT_LE(label.getFont().getStringWidthFloat(label.getText()),
+                      static_cast<float>(area.getWidth()))
+                << number;
+            EXPECT_EQ(label.getText(), juce::String(number));
+        }
     }
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <limits>
 
 namespace
 {
@@ -49,4 +51,18 @@ TEST(MidiMessage, VelocityOutsideZeroToOneSaturatesInsteadOfWrappingUndefined)
     EXPECT_EQ(encode(noteOnWithVelocity(-0.5f))[2], 0);
     EXPECT_EQ(encode(noteOnWithVelocity(std::numeric_limits<float>::quiet_NaN()))[2], 0);
     EXPECT_EQ(encode(noteOnWithVelocity(1.0e9f))[2], 255);
+}
+
+// The window stores a velocity typed as a MIDI velocity; it must give that byte exactly, from the lowest such
+// velocity.
+TEST(MidiMessage, EveryVelocityByteHasAVelocityThatGivesIt)
+{
+    for (int byte = 0; byte <= 127; ++byte)
+    {
+        const auto velocity = qvMidiMessage::velocityFor(byte);
+        EXPECT_EQ(qvMidiMessage::velocityByte(velocity), byte);
+        EXPECT_LT(qvMidiMessage::velocityByte(std::nextafter(velocity, 0.0f)), byte == 0 ? 1 : byte);
+    }
+    EXPECT_EQ(qvMidiMessage::velocityFor(-3), 0.0f);
+    EXPECT_EQ(qvMidiMessage::velocityFor(300), 1.0f);
 }

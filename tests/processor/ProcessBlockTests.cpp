@@ -124,6 +124,25 @@ TEST(ProcessBlock, EditsToRawValuesAreHeardInTheNextBlock)
     EXPECT_EQ(ons[2].sample, 72000);
 }
 
+// A step whose note-on would carry velocity 0 (0, or a velocity that truncates to it) is a rest: neither
+// its note-on nor a note-off is written, and the other steps play as before.
+TEST(ProcessBlock, AStepOfVelocityZeroIsARest)
+{
+    ProcessorHarness host;
+    host.setRaw("VelocityR0B2", 0.0f);
+    host.setRaw("VelocityR0B3", 0.005f);
+    host.processUntil(96000, 512);
+
+    const auto ons = host.notes(true);
+    ASSERT_EQ(ons.size(), 2u);
+    EXPECT_EQ(ons[0].sample, 0);
+    EXPECT_EQ(ons[1].sample, 72000);
+    for (const auto& on : ons)
+        EXPECT_EQ(on.message.getVelocity(), 101);
+    EXPECT_EQ(host.notes(false).size(), 2u);
+    EXPECT_EQ(host.soundingNotes(), 0);
+}
+
 // A restart lands on the host's next bar line in the host's metre; the loop's own bars stay four quarters.
 TEST(ProcessBlock, RestartLandsOnTheHostsBarLineInEveryMetre)
 {

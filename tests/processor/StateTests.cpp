@@ -1,6 +1,7 @@
 #include "ProjectChanges.h"
 #include "StateFixture.h"
 #include "engine/ParameterFamilies.h"
+#include "engine/qvMidiMessage.h"
 #include "processor/NameTree.h"
 #include "processor/PresetFile.h"
 
@@ -203,7 +204,7 @@ TEST_F(PatternState, NewPutsEveryParameterBackToItsDefault)
     ASSERT_FALSE(host.changes.empty());
     EXPECT_EQ(host.changes.back(), std::make_pair(0, 1.0f));
 
-    EXPECT_EQ(processor.getPresetName(), "< untitled >");
+    EXPECT_EQ(processor.getPresetName(), "<untitled>") << "spelt as the name tree spells it";
     EXPECT_EQ(nameTreeAt(processor.getValueTreeState().copyState(), 0), "<untitled>");
     EXPECT_TRUE(presetFolder().isDirectory());
 
@@ -367,4 +368,31 @@ TEST_F(PatternState, ProgramsLoadTheFactoryPatternsAndTheChoiceTravelsWithTheHos
         restore(target, blob);
         EXPECT_EQ(target.getCurrentProgram(), c.program) << c.attribute;
     }
+}
+
+// Every velocity the window stores for a typed or dragged MIDI velocity reads back exactly, so a step plays
+// the same velocity after a save and reload (through the host state and a preset file).
+TEST_F(PatternState, WindowVelocitiesReadBackExactly)
+{
+    for (int byte = 0; byte <= 127; ++byte)
+        raw(processor, Ids::beat(Ids::velocity, byte / 32, byte % 32 + 1)) = qvMidiMessage::velocityFor(byte);
+    const auto expected = rawValuesOf(processor);
+
+    // The replacement signal aside, which a restore and a load raise.
+    const auto valuesOf = [&](QuorvinAudioProcessor& target)
+    {
+        auto values = rawValuesOf(target);
+        values[Ids::loadSaveState] = expected.at(Ids::loadSaveState);
+        return values;
+    };
+
+    QuorvinAudioProcessor restored;
+    restore(restored, stateOf(processor));
+    expectSameValues(valuesOf(restored), expected);
+
+    const auto preset = home.getChildFile("velocities.qrvn");
+    ASSERT_TRUE(processor.savePresetFile(preset));
+    QuorvinAudioProcessor loaded;
+    ASSERT_TRUE(loaded.loadPresetFile(preset));
+    expectSameValues(valuesOf(loaded), expected);
 }

@@ -85,6 +85,18 @@ struct DesktopFixture : testing::Test
         release(component, local, extra);
     }
 
+    // A press at `from`, a drag of `up` pixels upwards in four moves and the release, with `held` keys.
+    void dragUp(const juce::Component& component, juce::Point<float> from, float up,
+                juce::ModifierKeys held = {})
+    {
+        press(component, from, held);
+        const auto start = inWindow(component, from);
+        for (int move = 1; move <= 4; ++move)
+            sendMouse({start.x, start.y - up * static_cast<float>(move) / 4.0f},
+                      held.withFlags(juce::ModifierKeys::leftButtonModifier));
+        release(component, {from.x, from.y - up}, held);
+    }
+
     // Types into whatever has the keyboard focus, then presses Return (or Escape).
     void type(const juce::String& text, bool confirm = true)
     {

@@ -28,7 +28,8 @@
 //   end, rounded the same way, or where its loop pass ends if it reaches past that;
 // - a sustained note ends at the next note-on, just before it; a note-on of a sounding note number first
 //   ends that note; stopping ends every sounding note at the stop;
-// - a note-on carries its step's velocity times 127, the fraction dropped (0.8 gives 101).
+// - a note-on carries its step's velocity times 127, the fraction dropped (0.8 gives 101); a step whose
+//   note-on would carry 0 is a rest.
 class ExactLoopModel
 {
 public:
@@ -207,7 +208,7 @@ private:
             {
                 const auto& beat = module.beats[static_cast<std::size_t>(j - 1)];
                 const int note = pattern.baseNote + 12 * beat.octave + beat.semitone;
-                if (!beat.on || note < 0 || note > 127)
+                if (!beat.on || velocityByte(beat.velocity) == 0 || note < 0 || note > 127)
                     continue;
                 const float position = static_cast<float>(j - 1) * module.bars / module.steps;
                 const mpq_class onBar = *positions[static_cast<std::size_t>(r)] + exact(position);

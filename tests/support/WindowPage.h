@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/channelButton.h"
 #include "editor/display.h"
 #include "editor/fileButton.h"
 #include "editor/noteSelector.h"
@@ -7,8 +8,11 @@
 #include "modules/BeatModule.h"
 #include "modules/DotMenu.h"
 #include "modules/StepCounter.h"
+#include "modules/StepLane.h"
 #include "modules/StepModifier.h"
 #include "modules/StepSelector.h"
+#include "modules/StepValueBox.h"
+#include "modules/StepValues.h"
 #include "modules/pluginBounds.h"
 #include "modules/sustain.h"
 
@@ -48,6 +52,7 @@ public:
     syncSwitch& syncToggle() const { return find<syncSwitch>("sync"); }
     noteSelector& noteButton() const { return find<noteSelector>("noteButton"); }
     juce::String noteName() const { return find<juce::Label>("noteButton/noteName").getText(); }
+    channelButton& channelChoice() const { return find<channelButton>("channel"); }
     juce::MidiKeyboardComponent& keyboard() const { return find<juce::MidiKeyboardComponent>("keyboard"); }
 
     // The row of panels.
@@ -75,6 +80,13 @@ public:
     juce::Button& semitoneUp() const { return find<juce::Button>("semitone/up"); }
     juce::Button& semitoneDown() const { return find<juce::Button>("semitone/down"); }
     sustain& sustainToggle() const { return find<sustain>("sustain"); }
+    StepValues& stepValues() const { return find<StepValues>("stepValues"); }
+    StepValueBox& velocityBox() const { return find<StepValueBox>("stepValues/velocity"); }
+    StepValueBox& lengthBox() const { return find<StepValueBox>("stepValues/length"); }
+    juce::Label& velocityLabel() const { return find<juce::Label>("stepValues/velocity/value"); }
+    juce::Label& lengthLabel() const { return find<juce::Label>("stepValues/length/value"); }
+    juce::Button& allSteps() const { return find<juce::Button>("stepValues/allSteps"); }
+    StepLane& stepLane() const { return find<StepLane>("stepLane"); }
 
 private:
     // Depth first, in the order the children were added.

@@ -1,0 +1,78 @@
+#include "modules/StepLane.h"
+
+#include "engine/ParameterFamilies.h"
+#include "engine/ProjectSettings.h"
+#include "engine/qvMidiMessage.h"
+#include "look/Palette.h"
+#include "modules/StoredValues.h"
+
+StepLane::StepLane(juce::AudioProcessorValueTreeState& parameters, int slot, StepSelector& stepRow)
+    : row(stepRow)
+{
+    const auto stored = storedValuesOf(parameters);
+    for (int beat = 1; beat <= ProjectSettings::numberOfBeatSlots; ++beat)
+        steps.push_back(RawValues::beat(stored, slot, beat));
+
+    drawn.reserve(steps.size());
+    setComponentID("stepLane");
+    setInterceptsMouseClicks(false, false);
+}
+
+StepLane::~StepLane() = default;
+
+template <typename Visit> void StepLane::forEachShown(Visit&& visit) const
+{
+    for (int number = 1; number <= row.getNumSteps(); ++number)
+    {
+        auto& step = row.getStep(number);
+        if (!step.isVisible())
+            continue;
+
+        const auto& values = steps[static_cast<std::size_t>(number - 1)];
+        visit(Shown{step.getBounds().withY(0).withHeight(getHeight()),
+                    qvMidiMessage::velocityByte(ParameterFamilies::velocity.clamp(values.velocity->load())),
+                    ParameterFamilies::noteLength.clamp(values.noteLength->load())});
+    }
+}
+
+void StepLane::refresh()
+{
+    std::size_t index = 0;
+    bool same = true;
+    forEachShown(
+        [&](const Shown& shown)
+        {
+            same = same && index < drawn.size() && drawn[index] == shown;
+            ++index;
+        });
+
+    if (!same || index != drawn.size())
+        repaint();
+}
+
+void StepLane::paint(juce::Graphics& g)
+{
+    drawn.clear();
+    forEachShown([this](const Shown& shown) { drawn.push_back(shown); });
+
+    for (const auto& step : drawn)
+    {
+        const auto slot = step.slot.toFloat();
+        g.setColour(Palette::white);
+        g.fillRoundedRectangle(slot, 3.0f);
+
+        if (step.velocity == 0)
+        {
+            g.setColour(Palette::ink);
+            g.fillRect(slot.withSizeKeepingCentre(slot.getWidth() * 0.5f, 2.0f));
+            continue;
+        }
+
+        // Louder is taller, longer is wider: an accent stands out at a glance.
+        const auto inner = slot.reduced(2.0f);
+        const auto height = juce::jmax(1.0f, inner.getHeight() * static_cast<float>(step.velocity) / 127.0f);
+        const auto width = juce::jmax(2.0f, inner.getWidth() * step.length);
+        g.setColour(Palette::deepGreen);
+        g.fillRect(inner.withTop(inner.getBottom() - height).withWidth(width));
+    }
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "engine/RawValues.h"
+#include "modules/StepSelector.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <utility>
+#include <vector>
+
+// A strip under the step controls showing, under each step the step row shows, that step's velocity as the
+// height of its bar and its note length as the bar's width; a rest (velocity 0) shows as a dash. It draws
+// again only when what it shows changes, and leaves the pointer to the panel (whose margin drags it).
+class StepLane : public juce::Component
+{
+public:
+    StepLane(juce::AudioProcessorValueTreeState& parameters, int slot, StepSelector& stepRow);
+    ~StepLane() override;
+
+    void refresh();
+
+    void paint(juce::Graphics& g) override;
+
+private:
+    struct Shown
+    {
+        juce::Rectangle<int> slot;
+        int velocity;
+        float length;
+        bool operator==(const Shown& other) const
+        {
+            return slot == other.slot && velocity == other.velocity && length == other.length;
+        }
+    };
+
+    // Calls visit(shown) for each step the row shows, in order.
+    template <typename Visit> void forEachShown(Visit&& visit) const;
+
+    StepSelector& row;
+    std::vector<RawValues::Beat> steps;
+    std::vector<Shown> drawn;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(StepLane)
+};

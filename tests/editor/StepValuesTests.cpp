@@ -1,0 +1,197 @@
+#include "PanelFixture.h"
+#include "engine/qvMidiMessage.h"
+#include "look/Palette.h"
+
+namespace Ids = ParameterIds;
+
+namespace
+{
+struct StepValuesPanel : PanelFixture
+{
+    // A drag on the box's value, `up` pixels upwards.
+    void drag(juce::Component& box, float up, juce::ModifierKeys held = {})
+    {
+        dragUp(box, {45.0f, 10.0f}, up, held);
+    }
+
+    void typeInto(juce::Label& label, const juce::String& text, bool confirm = true)
+    {
+        click(label, label.getLocalBounds().getCentre().toFloat());
+        ASSERT_NE(label.getCurrentTextEditor(), nullptr) << "a click opens the typed editor";
+        type(text, confirm);
+    }
+
+    std::atomic<float>& velocity(int beat) { return beatValue(Ids::velocity, beat); }
+    std::atomic<float>& length(int beat) { return beatValue(Ids::noteLength, beat); }
+    static float midiVelocity(int byte) { return qvMidiMessage::velocityFor(byte); }
+};
+} // namespace
+
+// A typed velocity is a MIDI velocity, a typed length a percentage of the step; out of range they are
+// clamped, and shown as stored. A velocity of 0 reads as a rest.
+TEST_F(StepValuesPanel, TypedValuesAreClampedAndShownAsStored)
+{
+    EXPECT_EQ(page.velocityLabel().getText(), "101") << "the default 0.8 plays as 101";
+    EXPECT_EQ(page.lengthLabel().getText(), "50%");
+
+    struct Case
+    {
+        const char* typed;
+        bool confirm;
+        float stored;
+        const char* shown;
+    };
+    const Case velocities[] = {
+        {"100", true, midiVelocity(100), "100"},
+        {"200", true, 1.0f, "127"},
+        {"-5", true, 0.0f, "0 rest"},
+        {"64.6", true, midiVelocity(65), "65"},
+        {"abc", true, 0.0f, "0 rest"},
+        {"1", true, midiVelocity(1), "1"},
+        {"90", false, midiVelocity(1), "1"},
+        {"1e99", true, 1.0f, "127"},
+        {"0", true, 0.0f, "0 rest"},
+    };
+    for (const auto& c : velocities)
+    {
+        SCOPED_TRACE(c.typed);
+        typeInto(page.velocityLabel(), c.typed, c.confirm);
+        EXPECT_EQ(velocity(1), c.stored);
+        EXPECT_EQ(page.velocityLabel().getText(), c.shown);
+    }
+
+    const Case lengths[] = {
+        {"25", true, 0.25f, "25%"},       {"150", true, 1.0f, "100%"}, {"-3", true, 0.0f, "0%"},
+        {"33.33", true, 0.333f, "33.3%"}, {"x", true, 0.0f, "0%"},     {"12.5", true, 0.125f, "12.5%"},
+        {"80", false, 0.125f, "12.5%"},
+    };
+    for (const auto& c : lengths)
+    {
+        SCOPED_TRACE(c.typed);
+        typeInto(page.lengthLabel(), c.typed, c.confirm);
+        EXPECT_EQ(length(1), c.stored);
+        EXPECT_EQ(page.lengthLabel().getText(), c.shown);
+    }
+    EXPECT_EQ(velocity(2), 0.8f) << "only the chosen step";
+}
+
+// A drag up raises the value a unit a pixel (velocity) or a percent a pixel (length); with Shift a fifth or a
+// tenth of that; past either end it stops there. Choosing another step moves the boxes to it.
+TEST_F(StepValuesPanel, DragsMoveTheChosenStepCoarselyOrFinely)
+{
+    struct Case
+    {
+        bool isVelocity;
+        float up;
+        bool fine;
+        float stored;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {true, 20.0f, false, midiVelocity(121), "121"},
+        {true, 20.0f, true, midiVelocity(125), "125"},
+        {true, 40.0f, false, 1.0f, "127"},
+        {true, -200.0f, false, 0.0f, "0 rest"},
+        {false, 20.0f, false, 0.7f, "70%"},
+        {false, -20.0f, true, 0.68f, "68%"},
+        {false, 100.0f, false, 1.0f, "100%"},
+        {false, -150.0f, false, 0.0f, "0%"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(juce::String(c.isVelocity ? "velocity " : "length ") + juce::String(c.up) +
+                     (c.fine ? " fine" : ""));
+        drag(c.isVelocity ? static_cast<juce::Component&>(page.velocityBox()) : page.lengthBox(), c.up,
+             c.fine ? juce::ModifierKeys::shiftModifier : juce::ModifierKeys());
+        EXPECT_EQ(c.isVelocity ? velocity(1) : length(1), c.stored);
+        EXPECT_EQ((c.isVelocity ? page.velocityLabel() : page.lengthLabel()).getText(), c.shown);
+        EXPECT_EQ(page.velocityLabel().getCurrentTextEditor(), nullptr) << "a drag opens no editor";
+    }
+
+    click(page.stepRow().getStep(3), {9.0f, 12.0f});
+    EXPECT_EQ(page.velocityLabel().getText(), "101");
+    drag(page.velocityBox(), 10.0f);
+    EXPECT_EQ(velocity(3), midiVelocity(111));
+    EXPECT_EQ(velocity(1), 0.0f);
+}
+
+// With "all" on, an edit goes to every selected step of the module (not to steps past the selection): a typed
+// value to each, a drag from each step's own value.
+TEST_F(StepValuesPanel, AllAppliesEditsToEverySelectedStep)
+{
+    moduleValue(Ids::numberOfBeats) = 6.0f;
+    moduleValue(Ids::selectionOfBeats) = 5.0f;
+    panel.refresh();
+    const float starts[] = {0.0f, midiVelocity(20), midiVelocity(120),
+                            1.0f, midiVelocity(60), midiVelocity(60)};
+    for (int beat = 1; beat <= 6; ++beat)
+        velocity(beat) = starts[beat - 1];
+
+    click(page.stepRow().getStep(2), {9.0f, 12.0f});
+    click(page.allSteps(), {15.0f, 10.0f});
+    EXPECT_TRUE(page.stepValues().editsAllSteps());
+
+    drag(page.velocityBox(), 10.0f);
+    const float dragged[] = {midiVelocity(10), midiVelocity(30), 1.0f, 1.0f,
+                             midiVelocity(70), midiVelocity(60)};
+    for (int beat = 1; beat <= 6; ++beat)
+        EXPECT_EQ(velocity(beat), dragged[beat - 1]) << beat;
+    EXPECT_EQ(page.velocityLabel().getText(), "30") << "the chosen step is shown";
+
+    typeInto(page.lengthLabel(), "10");
+    for (int beat = 1; beat <= 6; ++beat)
+        EXPECT_EQ(length(beat), beat <= 5 ? 0.1f : 0.5f) << beat;
+
+    click(page.allSteps(), {15.0f, 10.0f});
+    typeInto(page.lengthLabel(), "90");
+    EXPECT_EQ(length(2), 0.9f);
+    EXPECT_EQ(length(1), 0.1f) << "with all off, the chosen step alone";
+}
+
+// The lane shows each shown step's velocity as its bar's height and its length as the bar's width; a rest
+// shows a dash; a paged row pages the lane with it.
+TEST_F(StepValuesPanel, LaneShowsEveryShownStepsVelocityAndLength)
+{
+    velocity(1) = 1.0f;
+    length(1) = 1.0f;
+    velocity(2) = midiVelocity(32);
+    length(2) = 0.25f;
+    velocity(3) = 0.0f;
+    panel.refresh();
+
+    auto& lane = page.stepLane();
+    const auto image = snapshot(lane);
+    const auto barOf = [&](int step)
+    {
+        const auto area = page.stepRow().getStep(step).getBounds();
+        int height = 0;
+        int width = 0;
+        for (int y = 0; y < lane.getHeight(); ++y)
+            height += image.getPixelAt(area.getX() + 3, y) == Palette::deepGreen ? 1 : 0;
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            width += image.getPixelAt(x, lane.getHeight() - 3) == Palette::deepGreen ? 1 : 0;
+        return std::pair{height, width};
+    };
+
+    const auto [loudHeight, longWidth] = barOf(1);
+    const auto [softHeight, shortWidth] = barOf(2);
+    EXPECT_GE(loudHeight, 12);
+    EXPECT_NEAR(softHeight, loudHeight / 4, 2);
+    EXPECT_GE(longWidth, 30);
+    EXPECT_NEAR(shortWidth, longWidth / 4, 2);
+    EXPECT_EQ(barOf(3), (std::pair{0, 0})) << "a rest has no bar";
+    const auto restSlot = page.stepRow().getStep(3).getBounds();
+    EXPECT_EQ(image.getPixelAt(restSlot.getCentreX(), lane.getHeight() / 2), Palette::ink) << "but a dash";
+    EXPECT_EQ(window.getComponentAt(inWindow(lane, {20.0f, 9.0f}).toInt()), &panel)
+        << "the strip under the controls still drags the panel";
+
+    moduleValue(Ids::numberOfBeats) = 12.0f;
+    moduleValue(Ids::selectionOfBeats) = 12.0f;
+    velocity(7) = 0.0f;
+    panel.refresh();
+    click(page.nextSteps(), {7.0f, 12.0f});
+    const auto paged = snapshot(lane);
+    const auto firstSlot = page.stepRow().getStep(7).getBounds();
+    EXPECT_EQ(paged.getPixelAt(firstSlot.getCentreX(), lane.getHeight() / 2), Palette::ink)
+        << "step 7, a rest, now under the first button";
+}
