@@ -810,6 +810,13 @@ TEST_F(EditorWindow, UndoKeepsItsHistoryAndLeavesTheHostsChanges)
     EXPECT_EQ(beats, 12.0f);
     ctrl('y');
     EXPECT_EQ(beats, 6.0f);
+
+    // A pattern replaced while the window is closed still clears the history.
+    window.removeFromDesktop();
+    editor.reset();
+    processor.loadOrSaveState("new");
+    open();
+    EXPECT_FALSE(editor->undo());
 }
 
 // A step's velocity and length edited in the window: each drag or typed value is one host gesture and one
