@@ -10,21 +10,21 @@ constexpr int playheadHz = 30;
 constexpr int ticksBetweenRefreshes = 3;
 constexpr int ticksBetweenReports = 9;
 
-// A count typed but not yet confirmed is kept, as a click elsewhere would keep it.
-void confirmTyping(juce::Component& component)
+// Ends every value being typed below `component`: kept, as a click elsewhere would keep it, or dropped.
+void endTyping(juce::Component& component, bool drop)
 {
     if (auto* label = dynamic_cast<juce::Label*>(&component))
-        label->hideEditor(false);
+        label->hideEditor(drop);
 
     for (auto* child : component.getChildren())
-        confirmTyping(*child);
+        endTyping(*child, drop);
 }
 } // namespace
 
 QuorvinAudioProcessorEditor::QuorvinAudioProcessorEditor(QuorvinAudioProcessor& p,
                                                          juce::AudioProcessorValueTreeState& state)
     : juce::AudioProcessorEditor(p), processor(p),
-      gui(state, [this](std::string command) { processor.loadOrSaveState(command); },
+      gui(state, [this](PatternReplacer::Command command) { processor.run(command); },
           {[this] { return processor.getFollowsHost(); },
            [this](bool shouldFollowHost) { processor.setFollowsHost(shouldFollowHost); },
            [this] { return processor.getOutputChannel(); },
@@ -38,12 +38,13 @@ QuorvinAudioProcessorEditor::QuorvinAudioProcessorEditor(QuorvinAudioProcessor& 
     setWantsKeyboardFocus(true);
     addMouseListener(this, true);
     loadSaveState = state.getRawParameterValue(ParameterIds::loadSaveState);
+    takeReplacedPattern();
     startTimerHz(playheadHz);
 }
 
 QuorvinAudioProcessorEditor::~QuorvinAudioProcessorEditor()
 {
-    confirmTyping(*this);
+    endTyping(*this, false);
     history.endGesture();
     removeMouseListener(this);
     stopTimer();
@@ -55,25 +56,24 @@ QuorvinAudioProcessorEditor::~QuorvinAudioProcessorEditor()
     processor.setPresetChooser(nullptr);
 }
 
-void QuorvinAudioProcessorEditor::paint(juce::Graphics&)
+void QuorvinAudioProcessorEditor::takeReplacedPattern()
 {
-    if (loadSaveState->load() == 0.0f)
-        return;
+    if (loadSaveState->exchange(0.0f) != 0.0f)
+        patternReplaced();
+}
 
-    // A new pattern: what the window did before does not apply to it.
-    loadSaveState->store(0.0f);
+// What the window did before does not apply to a new pattern: the undo history goes, a value being typed is
+// dropped, and every panel is made again for it.
+void QuorvinAudioProcessorEditor::patternReplaced()
+{
     history.clear();
+    endTyping(*this, true);
     gui.updateGui(processor.getPresetName());
 }
 
 void QuorvinAudioProcessorEditor::resized()
 {
     gui.setBounds(getLocalBounds());
-}
-
-void QuorvinAudioProcessorEditor::buttonClicked(juce::Button* button)
-{
-    processor.loadOrSaveState(button->getComponentID().toStdString());
 }
 
 void QuorvinAudioProcessorEditor::editMade(std::atomic<float>& value, float before, float after)
@@ -156,8 +156,6 @@ void QuorvinAudioProcessorEditor::timerCallback()
             juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged(true));
     }
 
-    if (loadSaveState->load() != 0.0f)
-        repaint();
-
+    takeReplacedPattern();
     gui.refresh();
 }

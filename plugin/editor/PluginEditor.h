@@ -13,7 +13,6 @@
 // times a second the window takes in what changed elsewhere (host automation, a restore, a preset), redrawing
 // only that, and 30 times a second it follows the playhead.
 class QuorvinAudioProcessorEditor : public juce::AudioProcessorEditor,
-                                    public juce::Button::Listener,
                                     public EditRecorder,
                                     private juce::Timer
 {
@@ -21,9 +20,7 @@ public:
     QuorvinAudioProcessorEditor(QuorvinAudioProcessor& p, juce::AudioProcessorValueTreeState& state);
     ~QuorvinAudioProcessorEditor() override;
 
-    void paint(juce::Graphics& g) override;
     void resized() override;
-    void buttonClicked(juce::Button* button) override;
     void editMade(std::atomic<float>& value, float before, float after) override;
 
     // Ctrl+Z undoes the last gesture made in the window; Ctrl+Shift+Z or Ctrl+Y redoes it.
@@ -34,9 +31,14 @@ public:
     bool undo();
     bool redo();
 
+    // Takes in a pattern the processor has replaced since, if it has: called by the processor as it replaces
+    // one on the message thread, and by the timer for one a host restored on a thread of its own.
+    void takeReplacedPattern();
+
 private:
     void timerCallback() override;
     void afterHistoryStep();
+    void patternReplaced();
 
     QuorvinAudioProcessor& processor;
     PresetDialogs presetDialogs;

@@ -3,7 +3,7 @@
 #include "look/ArtworkPaths.h"
 #include "look/Palette.h"
 
-fileButton::fileButton(juce::AudioProcessorValueTreeState&, std::function<void(std::string)> command)
+fileButton::fileButton(juce::AudioProcessorValueTreeState&, std::function<void(PatternReplacer::Command)> command)
     : DrawnButton({0.0f, 0.0f, 86.0f, 25.0f}, 5.0f,
                   artwork({ArtworkPaths::documentSymbol, ArtworkPaths::fileCaption}),
                   {Palette::toggleGreen, Palette::panelGreen, Palette::white, Palette::ink}),
@@ -33,9 +33,9 @@ void fileButton::chooseItem(int item)
     alsoOn = true;
 
     if (item == newItem)
-        fileCommand("new");
+        fileCommand(PatternReplacer::Command::newBeat);
     else if (item == loadItem)
-        fileCommand("load");
+        fileCommand(PatternReplacer::Command::loadBeat);
 
     alsoOn = false;
     repaint();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "look/DrawnButton.h"
+#include "processor/PatternReplacer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -11,7 +12,7 @@
 class fileButton : public DrawnButton
 {
 public:
-    fileButton(juce::AudioProcessorValueTreeState& state, std::function<void(std::string)> fileCommand);
+    fileButton(juce::AudioProcessorValueTreeState& state, std::function<void(PatternReplacer::Command)> fileCommand);
     ~fileButton() override;
 
     enum MenuItem
@@ -31,7 +32,7 @@ public:
 
 private:
     juce::LookAndFeel_V4 menuLook;
-    std::function<void(std::string)> fileCommand;
+    std::function<void(PatternReplacer::Command)> fileCommand;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(fileButton)
 };

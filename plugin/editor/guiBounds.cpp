@@ -10,7 +10,7 @@ namespace
 constexpr float makerWordmarkShift = 10.0f;
 } // namespace
 
-guiBounds::guiBounds(juce::AudioProcessorValueTreeState& state, std::function<void(std::string)> fileCommand,
+guiBounds::guiBounds(juce::AudioProcessorValueTreeState& state, std::function<void(PatternReplacer::Command)> fileCommand,
                      Settings settings)
     : viewport(new juce::Viewport(juce::String())), moduleList(state, viewport), noteButton(state),
       channelChoice(std::move(settings.outputChannel), std::move(settings.setOutputChannel)),

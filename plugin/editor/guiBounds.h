@@ -7,6 +7,7 @@
 #include "editor/scrollBar.h"
 #include "editor/syncSwitch.h"
 #include "modules/pluginBounds.h"
+#include "processor/PatternReplacer.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -30,7 +31,7 @@ public:
         std::function<void(int)> setOutputChannel;
     };
 
-    guiBounds(juce::AudioProcessorValueTreeState& state, std::function<void(std::string)> fileCommand,
+    guiBounds(juce::AudioProcessorValueTreeState& state, std::function<void(PatternReplacer::Command)> fileCommand,
               Settings settings);
     ~guiBounds() override;
 

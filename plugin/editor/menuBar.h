@@ -5,12 +5,13 @@
 #include "editor/leftPreset.h"
 #include "editor/rightPreset.h"
 #include "editor/saveAsButton.h"
+#include "processor/PatternReplacer.h"
 
 // The menu row: restart, duplicate, the pattern's name, File and Save As.
 class menuBar : public juce::Component
 {
 public:
-    menuBar(juce::AudioProcessorValueTreeState& state, std::function<void(std::string)> fileCommand,
+    menuBar(juce::AudioProcessorValueTreeState& state, std::function<void(PatternReplacer::Command)> fileCommand,
             std::function<void()> restart, std::function<void()> duplicate);
     ~menuBar() override;
 

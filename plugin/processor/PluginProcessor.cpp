@@ -5,44 +5,17 @@
 #include "engine/Sequencer.h"
 #include "processor/FactoryPatterns.h"
 #include "processor/HostParameters.h"
-#include "processor/NameTree.h"
 #include "processor/PatternXml.h"
-#include "processor/PresetFile.h"
-
-#include <cmath>
 
 namespace
 {
-const juce::Identifier timelineProperty{"timeline"};
-const juce::Identifier programProperty{"program"};
-const juce::Identifier channelProperty{"channel"};
 const juce::String followingTheHost{"sync"};
 const juce::String freeRunning{"free"};
-const juce::String untitledName{"<untitled>"};
 const juce::String pluginName{"Quorvin"};
 
 template <typename Value> std::optional<Value> optional(const juce::Optional<Value>& value)
 {
     return value ? std::optional<Value>(*value) : std::nullopt;
-}
-
-// The timeline and the program chosen are the host's business alone: kept with its project, never in a
-// preset file.
-void removeHostSettings(juce::ValueTree& state)
-{
-    state.removeProperty(timelineProperty, nullptr);
-    state.removeProperty(programProperty, nullptr);
-}
-
-bool holdsPattern(const std::unique_ptr<juce::XmlElement>& xml)
-{
-    return xml != nullptr && xml->getTagName() == ParameterState::stateType.toString();
-}
-
-int legalChannel(double channel)
-{
-    // Not a number goes to the lowest channel, as a parameter's value would.
-    return std::isnan(channel) ? 1 : static_cast<int>(std::lround(juce::jlimit(1.0, 16.0, channel)));
 }
 } // namespace
 
@@ -55,7 +28,8 @@ QuorvinAudioProcessor::QuorvinAudioProcessor()
 
     parameterState = std::make_unique<ParameterState>(parameterValues, &valueTreeState);
     sequencer = std::make_unique<Sequencer>(parameterValues);
-    addNameTree();
+    patterns = std::make_unique<PatternReplacer>(valueTreeState, *parameterState, outputChannel,
+                                                 [this](PatternReplacer::Source source) { patternReplaced(source); });
 
     // The store's timer copies changed parameters into its tree several times a second, walking all of them
     // each time; every state taken brings the tree up to date anyway, so the timer is stopped and an idle
@@ -64,12 +38,6 @@ QuorvinAudioProcessor::QuorvinAudioProcessor()
 }
 
 QuorvinAudioProcessor::~QuorvinAudioProcessor() = default;
-
-void QuorvinAudioProcessor::addNameTree()
-{
-    valueTreeState.state.addChild(NameTree::create(untitledName), 0, nullptr);
-    defaultState = valueTreeState.copyState();
-}
 
 const juce::String QuorvinAudioProcessor::getName() const
 {
@@ -88,7 +56,7 @@ const juce::String QuorvinAudioProcessor::getProgramName(int index)
 
 void QuorvinAudioProcessor::setCurrentProgram(int index)
 {
-    if (loadPattern(FactoryPatterns::read(index), FactoryPatterns::name(index)))
+    if (patterns->loadFactoryPattern(index))
         currentProgram = index;
 }
 
@@ -122,8 +90,13 @@ void QuorvinAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
 
     sequencer->setFollowsHost(followsHost.load());
 
+    // A pattern replaced since the last block ends what the old one left sounding.
+    const auto replaced = notesToEnd.exchange(false);
+
     if (readTransport(*hostPlayHead, buffer.getNumSamples(), position))
     {
+        if (replaced)
+            sequencer->releaseNotes(messages);
         sequencer->generateMidi(messages, position, buffer.getNumSamples());
         const auto playing = sequencer->findPlayingStep();
         publishPlayhead(playing.moduleSlot, playing.beat, playing.loopBars);
@@ -203,9 +176,10 @@ void QuorvinAudioProcessor::writeMessages(std::list<qvMidiMessage>& messages, ju
 
 void QuorvinAudioProcessor::getStateInformation(juce::MemoryBlock& destination)
 {
-    auto state = currentState();
-    state.setProperty(timelineProperty, followsHost.load() ? followingTheHost : freeRunning, nullptr);
-    state.setProperty(programProperty, currentProgram, nullptr);
+    auto state = patterns->current();
+    state.setProperty(PatternReplacer::timelineProperty, followsHost.load() ? followingTheHost : freeRunning,
+                      nullptr);
+    state.setProperty(PatternReplacer::programProperty, currentProgram, nullptr);
 
     if (const auto xml = state.createXml())
         copyXmlToBinary(*xml, destination);
@@ -215,17 +189,15 @@ void QuorvinAudioProcessor::setStateInformation(const void* data, int sizeInByte
 {
     const auto xml = PatternXml::fromBinary(data, sizeInBytes);
 
-    if (!holdsPattern(xml))
+    if (!PatternReplacer::holdsPattern(xml))
         return;
 
     // A state saved before the mode existed has no timeline and plays free.
-    auto state = juce::ValueTree::fromXml(*xml);
-    followsHost.store(state[timelineProperty].toString() == followingTheHost);
-    currentProgram = juce::jlimit(0, getNumPrograms() - 1, static_cast<int>(state[programProperty]));
-    presetName = NameTree::firstNameIn(state);
-    adoptOutputChannel(state);
-    adoptState(state);
-    parameterValues[ParameterIds::loadSaveState]->store(1.0f);
+    const auto state = juce::ValueTree::fromXml(*xml);
+    followsHost.store(state[PatternReplacer::timelineProperty].toString() == followingTheHost);
+    currentProgram =
+        juce::jlimit(0, getNumPrograms() - 1, static_cast<int>(state[PatternReplacer::programProperty]));
+    patterns->restore(state);
 }
 
 void QuorvinAudioProcessor::setFollowsHost(bool shouldFollowHost)
@@ -236,136 +208,28 @@ void QuorvinAudioProcessor::setFollowsHost(bool shouldFollowHost)
 
 void QuorvinAudioProcessor::setOutputChannel(int channel)
 {
-    const auto legal = legalChannel(channel);
+    const auto legal = PatternReplacer::legalChannel(channel);
 
     if (outputChannel.exchange(legal) != legal)
         updateHostDisplay(juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged(true));
 }
 
-// A state or preset from before the channel was kept plays on the channel notes always had.
-void QuorvinAudioProcessor::adoptOutputChannel(const juce::ValueTree& state)
+// What a replacement resets: the notes sounding end with the next block, and the window (when one is open)
+// takes the new pattern in; the host hears of it unless it restored the pattern itself.
+void QuorvinAudioProcessor::patternReplaced(PatternReplacer::Source source)
 {
-    const auto& channel = state[channelProperty];
-    outputChannel.store(channel.isVoid() ? defaultOutputChannel
-                                         : legalChannel(channel.toString().getDoubleValue()));
-}
+    if (source != PatternReplacer::Source::saveAs)
+        notesToEnd.store(true);
 
-void QuorvinAudioProcessor::loadOrSaveState(std::string command)
-{
-    const auto folder = PresetFile::folder();
-    folder.createDirectory();
-    FactoryPatterns::installMissing(folder);
-
-    if (command == "new")
-        newPattern();
-    else if (command == "load")
-        loadChosenPreset(folder);
-    else if (command == "save")
-        saveChosenPreset(folder);
-}
-
-bool QuorvinAudioProcessor::loadPresetFile(const juce::File& file)
-{
-    return loadPattern(PresetFile::read(file), file.getFileNameWithoutExtension());
-}
-
-bool QuorvinAudioProcessor::loadPattern(const std::unique_ptr<juce::XmlElement>& xml,
-                                        const juce::String& name)
-{
-    if (!holdsPattern(xml))
-        return false;
-
-    auto state = juce::ValueTree::fromXml(*xml);
-    presetName = name;
-    state.addChild(NameTree::create(presetName), 0, nullptr);
-    adoptOutputChannel(state);
-    adoptState(state);
-    sendReplaceSignal();
-    return true;
-}
-
-bool QuorvinAudioProcessor::savePresetFile(const juce::File& file)
-{
-    const auto name = file.getFileNameWithoutExtension();
-
-    auto state = currentState();
-
-    if (state.getChild(0).hasType(NameTree::type))
-        state.removeChild(0, nullptr);
-
-    state.addChild(NameTree::create(name), 0, nullptr);
-
-    // Written before anything changes, so a failed write leaves the pattern and its name as they were.
-    const auto xml = state.createXml();
-
-    if (xml == nullptr || !PresetFile::write(*xml, file))
-        return false;
-
-    presetName = name;
-    ParameterState::replaceAllButParameters(valueTreeState.state, state);
-    sendReplaceSignal();
-    return true;
-}
-
-void QuorvinAudioProcessor::newPattern()
-{
-    presetName = untitledName;
-    adoptState(defaultState.createCopy());
-    sendReplaceSignal();
-}
-
-void QuorvinAudioProcessor::loadChosenPreset(const juce::File& folder)
-{
-    if (presetChooser == nullptr)
-        return;
-
-    if (const auto file = presetChooser->chooseFileToLoad(folder); file != juce::File())
-        loadPresetFile(file);
-}
-
-void QuorvinAudioProcessor::saveChosenPreset(const juce::File& folder)
-{
-    if (presetChooser == nullptr)
-        return;
-
-    if (const auto file = presetChooser->chooseFileToSave(folder);
-        file != juce::File() && !savePresetFile(file))
-        presetChooser->saveFailed(file);
-}
-
-// A copy of the store's tree with every value brought up to date from the raw values, which controls store
-// without telling the store. The store's own tree is left to the store: while no window is open, some hosts
-// run a plug-in's timers on a thread of their own, from which the store flushes its tree under its lock.
-// The output channel travels with the pattern.
-juce::ValueTree QuorvinAudioProcessor::currentState()
-{
-    auto state = valueTreeState.copyState();
-    removeHostSettings(state);
-    state.setProperty(channelProperty, outputChannel.load(), nullptr);
-    parameterState->writeRawValuesInto(state);
-    return state;
-}
-
-void QuorvinAudioProcessor::adoptState(juce::ValueTree state)
-{
-    removeHostSettings(state);
-    parameterState->makeLegal(state);
-
-    // Taken in place: replacing the store's tree would make it look up each of its parameters' entries in
-    // the new tree again.
-    ParameterState::replaceAllButParameters(valueTreeState.state, state);
-    parameterState->store(state);
-}
-
-void QuorvinAudioProcessor::sendReplaceSignal()
-{
     parameterValues[ParameterIds::loadSaveState]->store(1.0f);
 
-    if (auto* parameter = valueTreeState.getParameter(ParameterIds::loadSaveState))
-        parameter->setValueNotifyingHost(1.0f);
+    if (source != PatternReplacer::Source::host)
+        if (auto* parameter = valueTreeState.getParameter(ParameterIds::loadSaveState))
+            parameter->setValueNotifyingHost(1.0f);
 
-    if (auto* editor = getActiveEditor())
-        editor->repaint();
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        if (auto* editor = dynamic_cast<QuorvinAudioProcessorEditor*>(getActiveEditor()))
+            editor->takeReplacedPattern();
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

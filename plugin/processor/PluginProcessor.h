@@ -4,7 +4,7 @@
 #include "editor/HostGestures.h"
 #include "engine/TransportReader.h"
 #include "processor/ParameterState.h"
-#include "processor/PresetChooser.h"
+#include "processor/PatternReplacer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -53,15 +53,15 @@ public:
     void getStateInformation(juce::MemoryBlock&) override;
     void setStateInformation(const void*, int) override;
 
-    // "new", "load" or "save"; any command first makes sure the preset folder exists. "load" and "save"
-    // choose their file through the preset chooser, if there is one.
-    void loadOrSaveState(std::string command);
-    juce::String getPresetName() const { return presetName; }
-    void setPresetChooser(PresetChooser* chooser) { presetChooser = chooser; }
+    // "new beat", "load beat" and Save As; every replacement of the pattern ends what sounds and tells the
+    // window once.
+    void run(PatternReplacer::Command command) { patterns->run(command); }
+    juce::String getPresetName() const { return patterns->getName(); }
+    void setPresetChooser(PresetChooser* chooser) { patterns->setChooser(chooser); }
 
-    // The work behind "load" and "save" once a file is chosen; false if nothing changed.
-    bool loadPresetFile(const juce::File& file);
-    bool savePresetFile(const juce::File& file);
+    // The work behind "load beat" and Save As once a file is chosen; false if nothing changed.
+    bool loadPresetFile(const juce::File& file) { return patterns->loadFile(file); }
+    bool savePresetFile(const juce::File& file) { return patterns->saveFile(file); }
 
     // Free (false): the loop runs on its own clock from each start of the transport. Sync (true): it follows
     // the host's position. Kept with the host's project, not in preset files; a change marks the project
@@ -92,15 +92,7 @@ public:
     const std::list<std::string>& getParameterIds() const { return parameterIds; }
 
 private:
-    void addNameTree();
-    void newPattern();
-    bool loadPattern(const std::unique_ptr<juce::XmlElement>& xml, const juce::String& name);
-    void loadChosenPreset(const juce::File& folder);
-    void saveChosenPreset(const juce::File& folder);
-    juce::ValueTree currentState();
-    void adoptState(juce::ValueTree state);
-    void adoptOutputChannel(const juce::ValueTree& state);
-    void sendReplaceSignal();
+    void patternReplaced(PatternReplacer::Source source);
     void endNotesAndRewind(std::list<qvMidiMessage>& messages);
     void writeMessages(std::list<qvMidiMessage>& messages, juce::MidiBuffer& midi);
     void publishPlayhead(int moduleSlot, int beat, double loopBars);
@@ -116,13 +108,12 @@ private:
     std::unique_ptr<Sequencer> sequencer;
     std::atomic<bool> followsHost{false};
     std::atomic<int> outputChannel{defaultOutputChannel};
+    std::atomic<bool> notesToEnd{false};
     std::atomic<int> playingSlot{-1};
     std::atomic<int> playingBeat{0};
     std::atomic<float> playingBars{-1.0f};
-    PresetChooser* presetChooser = nullptr;
+    std::unique_ptr<PatternReplacer> patterns;
     TransportReader transportReader;
-    juce::ValueTree defaultState;
-    juce::String presetName;
     int currentProgram = 0;
     std::array<unsigned char, 3> midiBytes{};
     double sampleRate = 0.0;

@@ -252,15 +252,15 @@ TEST_F(EditorWindow, MenuRowSendsItsCommands)
     paintWindow();
     EXPECT_EQ(raw(Ids::numberOfModules), 6.0f);
 
-    std::vector<std::string> sent;
-    menuBar spied{processor.getValueTreeState(), [&](std::string command) { sent.push_back(command); }, [] {},
-                  [] {}};
+    using Command = PatternReplacer::Command;
+    std::vector<Command> sent;
+    menuBar spied{processor.getValueTreeState(), [&](Command command) { sent.push_back(command); }, [] {}, [] {}};
     WindowPage(spied).fileMenu().chooseItem(fileButton::newItem);
     WindowPage(spied).fileMenu().chooseItem(fileButton::loadItem);
     WindowPage(spied).fileMenu().chooseItem(0);
     WindowPage(spied).saveButton().triggerClick();
     pumpMessages(50);
-    EXPECT_EQ(sent, (std::vector<std::string>{"new", "load", "save"}));
+    EXPECT_EQ(sent, (std::vector<Command>{Command::newBeat, Command::loadBeat, Command::saveAs}));
 }
 
 TEST_F(EditorWindow, NameDisplayFollowsEveryReplacement)
@@ -268,10 +268,10 @@ TEST_F(EditorWindow, NameDisplayFollowsEveryReplacement)
     auto& name = page().nameDisplay();
     EXPECT_EQ(name.getPresetName(), "<untitled>");
 
-    processor.loadOrSaveState("new");
+    processor.run(PatternReplacer::Command::newBeat);
     paintWindow();
     EXPECT_EQ(name.getPresetName(), "<untitled>");
-    EXPECT_EQ(raw(Ids::loadSaveState), 0.0f) << "the paint took the flag";
+    EXPECT_EQ(raw(Ids::loadSaveState), 0.0f) << "the window took the flag";
     window.removeFromDesktop();
     editor.reset();
     open();
@@ -426,7 +426,7 @@ TEST_F(EditorWindow, PanelsShowWhatChangedOutsideTheWindow)
              EXPECT_EQ(panelAt(1).noteLabel().getText(), "+5 / F1");
              EXPECT_TRUE(panelAt(1).sustainToggle().getToggleState());
          }},
-        {"new beat", [&] { processor.loadOrSaveState("new"); },
+        {"new beat", [&] { processor.run(PatternReplacer::Command::newBeat); },
          [&]
          {
              EXPECT_EQ(panelAt(1).selectionLabel().getText(), "4");
@@ -814,7 +814,7 @@ TEST_F(EditorWindow, UndoKeepsItsHistoryAndLeavesTheHostsChanges)
     // A pattern replaced while the window is closed still clears the history.
     window.removeFromDesktop();
     editor.reset();
-    processor.loadOrSaveState("new");
+    processor.run(PatternReplacer::Command::newBeat);
     open();
     EXPECT_FALSE(editor->undo());
 }

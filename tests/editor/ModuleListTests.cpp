@@ -169,7 +169,7 @@ TEST_F(ModuleList, DuplicateRepeatsTheLoopAsItPlays)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        processor.loadOrSaveState("new");
+        processor.run(PatternReplacer::Command::newBeat);
         list->refresh();
         for (int r = 0; r < 32; ++r)
             raw(Ids::beat(Ids::semitone, r, 1)) = static_cast<float>(r);

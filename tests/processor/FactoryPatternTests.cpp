@@ -95,7 +95,7 @@ TEST(FactoryPatterns, MissingOnesAreInstalledAndUsersFilesAreKept)
     ASSERT_TRUE(usersOwn.replaceWithText("my own clave"));
 
     QuorvinAudioProcessor processor;
-    processor.loadOrSaveState("load"); // no window, so nothing is chosen: only the folder is made ready
+    processor.run(PatternReplacer::Command::loadBeat); // no window, so nothing is chosen: only the folder is made ready
 
     for (const auto& name : patternFilesIn(repositoryPatterns))
     {
@@ -110,7 +110,7 @@ TEST(FactoryPatterns, MissingOnesAreInstalledAndUsersFilesAreKept)
 
     // A pattern removed by the user comes back with the next command; a loaded one plays under its name.
     folder.getChildFile("Three Over Four.qrvn").deleteFile();
-    processor.loadOrSaveState("new");
+    processor.run(PatternReplacer::Command::newBeat);
     ASSERT_TRUE(processor.loadPresetFile(folder.getChildFile("Three Over Four.qrvn")));
     EXPECT_EQ(processor.getPresetName(), "Three Over Four");
 }

@@ -49,7 +49,7 @@ TEST_F(OutputChannel, TravelsWithTheHostStateAndPresetFiles)
         EXPECT_EQ(loaded.getOutputChannel(), channel);
     }
 
-    processor.loadOrSaveState("new");
+    processor.run(PatternReplacer::Command::newBeat);
     EXPECT_EQ(processor.getOutputChannel(), 16);
 }
 

@@ -1,6 +1,10 @@
 #include "ProcessorHarness.h"
+#include "TemporaryHome.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 TEST(ProcessBlock, StoppedTransportWritesNothingAndPassesMidiThrough)
 {
@@ -144,6 +148,56 @@ TEST(ProcessBlock, AStepOfVelocityZeroIsARest)
 }
 
 // A restart lands on the host's next bar line in the host's metre; the loop's own bars stay four quarters.
+// A pattern replaced while a note sounds ends that note at the start of the next block: the old pattern's
+// held note would otherwise sound into the new one, and a new pattern with no notes would never end it.
+TEST(ProcessBlock, AReplacedPatternEndsWhatTheOldOneLeftSounding)
+{
+    namespace Ids = ParameterIds;
+    TemporaryHome home;
+    const auto silent = home.folder.getChildFile("silent.qrvn");
+    {
+        QuorvinAudioProcessor source;
+        for (int r = 0; r < 3; ++r)
+            source.getValueTreeState().getRawParameterValue(Ids::module(Ids::moduleTurnedOn, r))->store(0.0f);
+        ASSERT_TRUE(source.savePresetFile(silent));
+    }
+
+    struct Row
+    {
+        const char* replacement;
+        std::function<void(QuorvinAudioProcessor&)> replace;
+    };
+    const Row rows[] = {
+        {"new beat", [](QuorvinAudioProcessor& p) { p.run(PatternReplacer::Command::newBeat); }},
+        {"load beat of a silent pattern", [&](QuorvinAudioProcessor& p) { ASSERT_TRUE(p.loadPresetFile(silent)); }},
+        {"a factory program", [](QuorvinAudioProcessor& p) { p.setCurrentProgram(3); }},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.replacement);
+        ProcessorHarness host;
+        host.setRaw(Ids::beat(Ids::semitone, 0, 1), 5.0f); // note 41, held until the next note-on
+        host.setRaw(Ids::beat(Ids::sustain, 0, 1), 1.0f);
+        host.processUntil(2048, 512);
+        ASSERT_EQ(host.soundingNotes(), 1);
+
+        row.replace(host.processor);
+        const auto replacedAt = host.runner.processed;
+        host.process(512);
+
+        const auto ended = std::find_if(host.events.begin(), host.events.end(),
+                                        [&](const HostedEvent& e)
+                                        { return e.message.isNoteOff() && e.message.getNoteNumber() == 41; });
+        ASSERT_NE(ended, host.events.end());
+        EXPECT_EQ(ended->sample, replacedAt);
+
+        host.processUntil(4 * 96000, 512);
+        host.playHead.playing = false;
+        host.process(512);
+        EXPECT_EQ(host.soundingNotes(), 0);
+    }
+}
+
 TEST(ProcessBlock, RestartLandsOnTheHostsBarLineInEveryMetre)
 {
     namespace Ids = ParameterIds;

@@ -146,7 +146,7 @@ TEST_F(RealTimeState, BlocksPlayWhileTheMessageThreadReplacesThePattern)
     for (int round = 0; round < 5; ++round)
     {
         restore(host.processor, blob);
-        host.processor.loadOrSaveState("new");
+        host.processor.run(PatternReplacer::Command::newBeat);
         ASSERT_TRUE(host.processor.loadPresetFile(preset));
         ASSERT_TRUE(host.processor.savePresetFile(home.getChildFile("groove.qrvn")));
         stateOf(host.processor);

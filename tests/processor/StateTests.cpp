@@ -198,7 +198,7 @@ TEST_F(PatternState, NewPutsEveryParameterBackToItsDefault)
     } host;
     processor.addListener(&host);
 
-    processor.loadOrSaveState("new");
+    processor.run(PatternReplacer::Command::newBeat);
     processor.removeListener(&host);
 
     ASSERT_FALSE(host.changes.empty());
@@ -217,20 +217,6 @@ TEST_F(PatternState, NewPutsEveryParameterBackToItsDefault)
                 ADD_FAILURE() << id << ": " << raw(processor, id) << " instead of " << expected;
         });
     EXPECT_EQ(differing, 0);
-}
-
-TEST_F(PatternState, AnyOtherCommandOnlyCreatesThePresetFolder)
-{
-    applySpread(processor);
-    raw(processor, Ids::loadSaveState) = 0.0f;
-    const auto before = rawValuesOf(processor);
-    ASSERT_FALSE(presetFolder().exists());
-
-    processor.loadOrSaveState("rename");
-
-    EXPECT_TRUE(presetFolder().isDirectory());
-    EXPECT_EQ(processor.getPresetName(), "");
-    expectSameValues(rawValuesOf(processor), before);
 }
 
 TEST_F(PatternState, SaveWritesTheFileChosenWithThePresetExtension)
@@ -288,7 +274,7 @@ TEST_F(PatternState, TimelineModeTravelsWithTheHostStateOnly)
     restore(restored, stateOf(processor));
     EXPECT_TRUE(restored.getFollowsHost());
 
-    processor.loadOrSaveState("new");
+    processor.run(PatternReplacer::Command::newBeat);
     const auto preset = presetFolder().getChildFile("mode.qrvn");
     ASSERT_TRUE(processor.savePresetFile(preset));
     EXPECT_FALSE(preset.loadFileAsString().contains("timeline")) << "preset files never carry the mode";
@@ -324,8 +310,10 @@ TEST_F(PatternState, ProgramsLoadTheFactoryPatternsAndTheChoiceTravelsWithTheHos
     ASSERT_TRUE(
         fromFile.loadPresetFile(juce::File(QUORVIN_PRESETS_DIR).getChildFile("Held Octave Climb.qrvn")));
     raw(processor, Ids::loadSaveState) = 0.0f;
+    processor.setOutputChannel(5);
     processor.setCurrentProgram(2);
     EXPECT_EQ(processor.getCurrentProgram(), 2);
+    EXPECT_EQ(processor.getOutputChannel(), 5) << "a factory pattern carries no channel: the chosen one stays";
     EXPECT_EQ(processor.getPresetName(), "Held Octave Climb");
     EXPECT_EQ(nameTreeAt(processor.getValueTreeState().copyState(), 0), "Held Octave Climb");
     expectSameValues(rawValuesOf(processor), rawValuesOf(fromFile));

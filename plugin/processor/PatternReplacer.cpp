@@ -1,0 +1,156 @@
+#include "processor/PatternReplacer.h"
+
+#include "processor/FactoryPatterns.h"
+#include "processor/NameTree.h"
+#include "processor/PresetFile.h"
+
+#include <cmath>
+
+const juce::Identifier PatternReplacer::timelineProperty{"timeline"};
+const juce::Identifier PatternReplacer::programProperty{"program"};
+
+namespace
+{
+const juce::Identifier channelProperty{"channel"};
+const juce::String untitledName{"<untitled>"};
+constexpr int defaultChannel = 2;
+
+void removeHostSettings(juce::ValueTree& state)
+{
+    state.removeProperty(PatternReplacer::timelineProperty, nullptr);
+    state.removeProperty(PatternReplacer::programProperty, nullptr);
+}
+} // namespace
+
+PatternReplacer::PatternReplacer(juce::AudioProcessorValueTreeState& parameterStore, ParameterState& state,
+                                 std::atomic<int>& channel, Replaced onReplaced)
+    : store(parameterStore), parameters(state), outputChannel(channel), replaced(std::move(onReplaced))
+{
+    store.state.addChild(NameTree::create(untitledName), 0, nullptr);
+    defaultState = store.copyState();
+}
+
+bool PatternReplacer::holdsPattern(const std::unique_ptr<juce::XmlElement>& xml)
+{
+    return xml != nullptr && xml->getTagName() == ParameterState::stateType.toString();
+}
+
+int PatternReplacer::legalChannel(double channel)
+{
+    // Not a number goes to the lowest channel, as a parameter's value would.
+    return std::isnan(channel) ? 1 : static_cast<int>(std::lround(juce::jlimit(1.0, 16.0, channel)));
+}
+
+void PatternReplacer::run(Command command)
+{
+    const auto folder = PresetFile::folder();
+    folder.createDirectory();
+    FactoryPatterns::installMissing(folder);
+
+    switch (command)
+    {
+    case Command::newBeat:
+        replace(defaultState.createCopy(), untitledName, Channel::kept, Source::window);
+        break;
+    case Command::loadBeat:
+        loadChosen(folder);
+        break;
+    case Command::saveAs:
+        saveChosen(folder);
+        break;
+    }
+}
+
+bool PatternReplacer::loadFile(const juce::File& file)
+{
+    return loadPattern(PresetFile::read(file), file.getFileNameWithoutExtension(), Channel::fromPattern);
+}
+
+bool PatternReplacer::loadFactoryPattern(int index)
+{
+    return loadPattern(FactoryPatterns::read(index), FactoryPatterns::name(index), Channel::kept);
+}
+
+bool PatternReplacer::loadPattern(const std::unique_ptr<juce::XmlElement>& xml, const juce::String& newName,
+                                  Channel channel)
+{
+    if (!holdsPattern(xml))
+        return false;
+
+    auto state = juce::ValueTree::fromXml(*xml);
+    state.addChild(NameTree::create(newName), 0, nullptr);
+    replace(state, newName, channel, Source::window);
+    return true;
+}
+
+void PatternReplacer::restore(const juce::ValueTree& hostState)
+{
+    replace(hostState.createCopy(), NameTree::firstNameIn(hostState), Channel::fromPattern, Source::host);
+}
+
+bool PatternReplacer::saveFile(const juce::File& file)
+{
+    const auto newName = file.getFileNameWithoutExtension();
+    auto state = current();
+
+    if (state.getChild(0).hasType(NameTree::type))
+        state.removeChild(0, nullptr);
+
+    state.addChild(NameTree::create(newName), 0, nullptr);
+
+    // Written before anything changes, so a failed write leaves the pattern and its name as they were.
+    const auto xml = state.createXml();
+
+    if (xml == nullptr || !PresetFile::write(*xml, file))
+        return false;
+
+    replace(state, newName, Channel::fromPattern, Source::saveAs);
+    return true;
+}
+
+juce::ValueTree PatternReplacer::current() const
+{
+    auto state = store.copyState();
+    state.setProperty(channelProperty, outputChannel.load(), nullptr);
+    parameters.writeRawValuesInto(state);
+    return state;
+}
+
+void PatternReplacer::replace(juce::ValueTree state, const juce::String& newName, Channel channel, Source source)
+{
+    removeHostSettings(state);
+    parameters.makeLegal(state);
+
+    // A state or preset from before the channel was kept plays on the channel notes always had.
+    if (channel == Channel::fromPattern)
+    {
+        const auto& stored = state[channelProperty];
+        outputChannel.store(stored.isVoid() ? defaultChannel : legalChannel(stored.toString().getDoubleValue()));
+    }
+    state.removeProperty(channelProperty, nullptr);
+
+    // Taken in place: replacing the store's tree would make it look up each of its parameters' entries in
+    // the new tree again.
+    ParameterState::replaceAllButParameters(store.state, state);
+    parameters.store(state);
+    name = newName;
+    replaced(source);
+}
+
+void PatternReplacer::loadChosen(const juce::File& folder)
+{
+    if (presetChooser == nullptr)
+        return;
+
+    if (const auto file = presetChooser->chooseFileToLoad(folder); file != juce::File())
+        loadFile(file);
+}
+
+void PatternReplacer::saveChosen(const juce::File& folder)
+{
+    if (presetChooser == nullptr)
+        return;
+
+    if (const auto file = presetChooser->chooseFileToSave(folder); file != juce::File() && !saveFile(file))
+        presetChooser->saveFailed(file);
+}

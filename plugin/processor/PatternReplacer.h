@@ -1,0 +1,91 @@
+#pragma once
+
+#include "processor/ParameterState.h"
+#include "processor/PresetChooser.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+// The pattern as a whole. Every way it is replaced ("new beat", "load beat", a factory program, a host
+// restore) or written out under a new name (Save As) passes through replace(), which takes it into the
+// parameter store and tells the processor once; the host's state and preset files are made here too.
+class PatternReplacer
+{
+public:
+    // The window's file commands.
+    enum class Command
+    {
+        newBeat,
+        loadBeat,
+        saveAs
+    };
+
+    // What replaced the pattern: the window (or a program the host chose), the host's own restore (no edit
+    // the host needs to hear of), or Save As (the same pattern under a new name).
+    enum class Source
+    {
+        window,
+        host,
+        saveAs
+    };
+
+    using Replaced = std::function<void(Source)>;
+
+    // The host's own settings in its state: how the loop meets its timeline, and the program chosen last.
+    // Kept with the host's project, never in a pattern or a preset file.
+    static const juce::Identifier timelineProperty;
+    static const juce::Identifier programProperty;
+
+    // The output channel travels with the pattern in preset files and the host's state.
+    PatternReplacer(juce::AudioProcessorValueTreeState& store, ParameterState& parameters,
+                    std::atomic<int>& outputChannel, Replaced replaced);
+
+    // Any command first makes sure the preset folder exists and holds the factory patterns; "load beat" and
+    // Save As choose their file through the chooser, if there is one.
+    void run(Command command);
+    void setChooser(PresetChooser* chooser) { presetChooser = chooser; }
+
+    // False if nothing changed: the file is no pattern, or could not be written.
+    bool loadFile(const juce::File& file);
+    bool saveFile(const juce::File& file);
+
+    // A factory pattern by number, loaded as its file is; the output channel stays as it is, since a
+    // factory pattern carries none. False for a number that names none.
+    bool loadFactoryPattern(int index);
+
+    // The pattern of a host's state (its own settings are the processor's to read).
+    void restore(const juce::ValueTree& hostState);
+
+    // A copy of the pattern with every value brought up to date: for a preset file or the host's state.
+    juce::ValueTree current() const;
+
+    juce::String getName() const { return name; }
+
+    static int legalChannel(double channel);
+
+    // The XML of a pattern, as a preset file or a host's state holds one.
+    static bool holdsPattern(const std::unique_ptr<juce::XmlElement>& xml);
+
+private:
+    enum class Channel
+    {
+        fromPattern,
+        kept
+    };
+
+    bool loadPattern(const std::unique_ptr<juce::XmlElement>& xml, const juce::String& newName, Channel channel);
+    void replace(juce::ValueTree state, const juce::String& newName, Channel channel, Source source);
+    void loadChosen(const juce::File& folder);
+    void saveChosen(const juce::File& folder);
+
+    juce::AudioProcessorValueTreeState& store;
+    ParameterState& parameters;
+    std::atomic<int>& outputChannel;
+    Replaced replaced;
+    PresetChooser* presetChooser = nullptr;
+    juce::ValueTree defaultState;
+    juce::String name;
+};
