@@ -376,18 +376,7 @@ TEST_F(EditorWindow, PanelsShowWhatChangedOutsideTheWindow)
 {
     auto& list = page().moduleList();
     const auto panelAt = [&](int position) { return WindowPage(list.getModule(position)); };
-    const auto rowOrder = [&]
-    {
-        std::vector<std::pair<int, int>> byX;
-        for (int p = 0; p < 32; ++p)
-            if (list.getModule(p).getWidth() > 0)
-                byX.emplace_back(list.getModule(p).getX(), list.getModule(p).getRhythmNumber());
-        std::sort(byX.begin(), byX.end());
-        std::vector<int> slots;
-        for (const auto& entry : byX)
-            slots.push_back(entry.second);
-        return slots;
-    };
+    const auto rowOrder = [&] { return WindowPage::shownSlots(list); };
 
     struct Case
     {
@@ -450,14 +439,7 @@ TEST_F(EditorWindow, PanelsShowWhatChangedOutsideTheWindow)
     }
 
     // A drag now swaps the first two of the row as loaded.
-    const juce::Point<float> margin{205.0f, 100.0f};
-    auto& first = list.getModule(0);
-    press(first, margin);
-    const auto start = inWindow(first, margin);
-    for (int step = 1; step <= 4; ++step)
-        sendMouse({start.x + 30.0f * static_cast<float>(step), start.y},
-                  juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier));
-    sendMouse({start.x + 120.0f, start.y}, {});
+    dragAcross(list.getModule(0), {205.0f, 100.0f}, {30.0f, 30.0f, 30.0f, 30.0f});
     EXPECT_EQ(rowOrder(), (std::vector<int>{0, 2, 1}));
     for (int entry = 0; entry < 3; ++entry)
         EXPECT_EQ(raw(Ids::module(Ids::moduleReadOrder, entry)),
@@ -674,13 +656,7 @@ TEST_F(EditorWindow, UndoAndRedoStepThroughTheGestures)
              int first = 0;
              while (list.getModule(first).getWidth() == 0)
                  ++first;
-             const juce::Point<float> margin{205.0f, 100.0f};
-             const auto start = inWindow(list.getModule(first), margin);
-             press(list.getModule(first), margin);
-             for (int step = 1; step <= 4; ++step)
-                 sendMouse({start.x + 30.0f * static_cast<float>(step), start.y},
-                           juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier));
-             sendMouse({start.x + 120.0f, start.y}, {});
+             dragAcross(list.getModule(first), {205.0f, 100.0f}, {30.0f, 30.0f, 30.0f, 30.0f});
          }},
         {"a base note",
          [&]

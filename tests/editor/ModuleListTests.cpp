@@ -32,19 +32,7 @@ struct ModuleList : DesktopFixture
         viewport->setViewedComponent(nullptr, false);
     }
 
-    // The slots of the panels on show, left to right.
-    std::vector<int> shownSlots()
-    {
-        std::vector<std::pair<int, int>> byX;
-        for (int p = 0; p < 32; ++p)
-            if (list->getModule(p).getWidth() > 0)
-                byX.emplace_back(list->getModule(p).getX(), list->getModule(p).getRhythmNumber());
-        std::sort(byX.begin(), byX.end());
-        std::vector<int> slots;
-        for (const auto& entry : byX)
-            slots.push_back(entry.second);
-        return slots;
-    }
+    std::vector<int> shownSlots() { return WindowPage::shownSlots(*list); }
 
     void turnOn(std::initializer_list<int> slots)
     {
@@ -74,20 +62,7 @@ struct ModuleList : DesktopFixture
     BeatModule& panelForSlot(int slot) const { return page().panel(slot); }
 
     // Presses on a panel's margin right of its wheel and drags by the given horizontal steps.
-    void drag(BeatModule& panel, std::initializer_list<float> steps)
-    {
-        const juce::Point<float> margin{205.0f, 100.0f};
-        const auto start = inWindow(panel, margin);
-        press(panel, margin);
-        auto x = start.x;
-        for (const auto step : steps)
-        {
-            x += step;
-            sendMouse({x, start.y}, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier));
-        }
-        sendMouse({x, start.y}, {});
-        eventTime += 1000;
-    }
+    void drag(BeatModule& panel, std::initializer_list<float> steps) { dragAcross(panel, {205.0f, 100.0f}, steps); }
 
     std::vector<float> readOrder(int count)
     {

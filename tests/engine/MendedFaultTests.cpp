@@ -17,13 +17,6 @@ void useOnlyModuleZero(RawParameters& p)
     p.setModule(Ids::moduleTurnedOn, 2, 0.0f);
 }
 
-std::vector<std::int64_t> samplesOf(const std::vector<PlayedEvent>& events)
-{
-    std::vector<std::int64_t> samples;
-    for (const auto& event : events)
-        samples.push_back(event.sample);
-    return samples;
-}
 } // namespace
 
 TEST(MendedFaults, NoteOffAtOrPastTheLoopEndIsSentWhereTheLoopWraps)

@@ -28,14 +28,6 @@ void makeLongModules(RawParameters& p)
     }
 }
 
-std::vector<std::int64_t> samplesOf(const std::vector<PlayedEvent>& events, int note = -1)
-{
-    std::vector<std::int64_t> samples;
-    for (const auto& event : events)
-        if (note < 0 || event.note == note)
-            samples.push_back(event.sample);
-    return samples;
-}
 
 std::vector<std::int64_t> everyNth(std::int64_t first, std::int64_t step, int count)
 {

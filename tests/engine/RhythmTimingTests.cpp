@@ -34,13 +34,6 @@ void setGrid(RawParameters& p, int slot, float bars, float steps, float selectio
     p.setModule(Ids::selectionOfBeats, slot, selection);
 }
 
-std::vector<std::int64_t> noteOnSamples(const EnginePlayer& player)
-{
-    std::vector<std::int64_t> samples;
-    for (const auto& event : player.noteOns())
-        samples.push_back(event.sample);
-    return samples;
-}
 } // namespace
 
 TEST(RhythmTiming, ModulesAreLaidOutInPlayingOrder)
@@ -148,7 +141,7 @@ TEST(RhythmTiming, BeatsFollowTheModuleGrid)
         const auto loop = static_cast<std::int64_t>(std::lround(player.sequencer.getMidiController().getLoopLength()));
         player.play(loop - 1);
 
-        EXPECT_EQ(noteOnSamples(player), c.noteOns) << c.name;
+        EXPECT_EQ(samplesOf(player.noteOns()), c.noteOns) << c.name;
     }
 }
 

@@ -97,6 +97,23 @@ struct DesktopFixture : testing::Test
         release(component, {from.x, from.y - up}, held);
     }
 
+    // A press at `from`, a move sideways by each of `steps` pixels in turn, and the release where the last
+    // move ended; in the window's coordinates, since a dragged panel moves under the pointer.
+    void dragAcross(const juce::Component& component, juce::Point<float> from, std::initializer_list<float> steps)
+    {
+        const auto start = inWindow(component, from);
+        press(component, from);
+        auto x = start.x;
+        for (const auto step : steps)
+        {
+            x += step;
+            sendMouse({x, start.y}, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier));
+        }
+        sendMouse({x, start.y}, {});
+        juce::ModifierKeys::currentModifiers = {};
+        eventTime += 1000;
+    }
+
     // Types into whatever has the keyboard focus, then presses Return (or Escape).
     void type(const juce::String& text, bool confirm = true)
     {

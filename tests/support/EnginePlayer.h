@@ -23,6 +23,16 @@ struct PlayedEvent
     }
 };
 
+// The samples of `events`, in order; of one note number only, if one is given.
+inline std::vector<std::int64_t> samplesOf(const std::vector<PlayedEvent>& events, int note = -1)
+{
+    std::vector<std::int64_t> samples;
+    for (const auto& event : events)
+        if (note < 0 || event.note == note)
+            samples.push_back(event.sample);
+    return samples;
+}
+
 // Drives a Sequencer over a running transport, the way the processor does, and records what it writes.
 class EnginePlayer
 {

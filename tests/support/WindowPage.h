@@ -18,7 +18,10 @@
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 // The window's parts as a user finds them, looked up by component ID anywhere below a scope (the editor, the
 // module list, one panel, ...). A part that is missing, or not of the expected kind, fails the test at once.
@@ -87,6 +90,20 @@ public:
     juce::Label& lengthLabel() const { return find<juce::Label>("stepValues/length/value"); }
     juce::Button& allSteps() const { return find<juce::Button>("stepValues/allSteps"); }
     StepLane& stepLane() const { return find<StepLane>("stepLane"); }
+
+    // The slots of the row's panels on show, left to right.
+    static std::vector<int> shownSlots(pluginBounds& list)
+    {
+        std::vector<std::pair<int, int>> byX;
+        for (int p = 0; p < 32; ++p)
+            if (list.getModule(p).getWidth() > 0)
+                byX.emplace_back(list.getModule(p).getX(), list.getModule(p).getRhythmNumber());
+        std::sort(byX.begin(), byX.end());
+        std::vector<int> slots;
+        for (const auto& entry : byX)
+            slots.push_back(entry.second);
+        return slots;
+    }
 
 private:
     // Depth first, in the order the children were added.
