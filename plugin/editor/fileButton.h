@@ -12,7 +12,8 @@
 class fileButton : public DrawnButton
 {
 public:
-    fileButton(juce::AudioProcessorValueTreeState& state, std::function<void(PatternReplacer::Command)> fileCommand);
+    fileButton(juce::AudioProcessorValueTreeState& state,
+               std::function<void(PatternReplacer::Command)> fileCommand);
     ~fileButton() override;
 
     enum MenuItem

@@ -31,8 +31,8 @@ public:
         std::function<void(int)> setOutputChannel;
     };
 
-    guiBounds(juce::AudioProcessorValueTreeState& state, std::function<void(PatternReplacer::Command)> fileCommand,
-              Settings settings);
+    guiBounds(juce::AudioProcessorValueTreeState& state,
+              std::function<void(PatternReplacer::Command)> fileCommand, Settings settings);
     ~guiBounds() override;
 
     void updateGui(juce::String presetName);

@@ -11,8 +11,9 @@
 class menuBar : public juce::Component
 {
 public:
-    menuBar(juce::AudioProcessorValueTreeState& state, std::function<void(PatternReplacer::Command)> fileCommand,
-            std::function<void()> restart, std::function<void()> duplicate);
+    menuBar(juce::AudioProcessorValueTreeState& state,
+            std::function<void(PatternReplacer::Command)> fileCommand, std::function<void()> restart,
+            std::function<void()> duplicate);
     ~menuBar() override;
 
     void updateGui(juce::String presetName);

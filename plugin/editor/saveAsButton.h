@@ -11,7 +11,8 @@
 class saveAsButton : public DrawnButton
 {
 public:
-    saveAsButton(juce::AudioProcessorValueTreeState& state, std::function<void(PatternReplacer::Command)> fileCommand);
+    saveAsButton(juce::AudioProcessorValueTreeState& state,
+                 std::function<void(PatternReplacer::Command)> fileCommand);
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(saveAsButton)

@@ -116,7 +116,8 @@ juce::ValueTree PatternReplacer::current() const
     return state;
 }
 
-void PatternReplacer::replace(juce::ValueTree state, const juce::String& newName, Channel channel, Source source)
+void PatternReplacer::replace(juce::ValueTree state, const juce::String& newName, Channel channel,
+                              Source source)
 {
     removeHostSettings(state);
     parameters.makeLegal(state);
@@ -125,7 +126,8 @@ void PatternReplacer::replace(juce::ValueTree state, const juce::String& newName
     if (channel == Channel::fromPattern)
     {
         const auto& stored = state[channelProperty];
-        outputChannel.store(stored.isVoid() ? defaultChannel : legalChannel(stored.toString().getDoubleValue()));
+        outputChannel.store(stored.isVoid() ? defaultChannel
+                                            : legalChannel(stored.toString().getDoubleValue()));
     }
     state.removeProperty(channelProperty, nullptr);
 

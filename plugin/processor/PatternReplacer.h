@@ -76,7 +76,8 @@ private:
         kept
     };
 
-    bool loadPattern(const std::unique_ptr<juce::XmlElement>& xml, const juce::String& newName, Channel channel);
+    bool loadPattern(const std::unique_ptr<juce::XmlElement>& xml, const juce::String& newName,
+                     Channel channel);
     void replace(juce::ValueTree state, const juce::String& newName, Channel channel, Source source);
     void loadChosen(const juce::File& folder);
     void saveChosen(const juce::File& folder);

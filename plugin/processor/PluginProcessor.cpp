@@ -29,7 +29,8 @@ QuorvinAudioProcessor::QuorvinAudioProcessor()
     parameterState = std::make_unique<ParameterState>(parameterValues, &valueTreeState);
     sequencer = std::make_unique<Sequencer>(parameterValues);
     patterns = std::make_unique<PatternReplacer>(valueTreeState, *parameterState, outputChannel,
-                                                 [this](PatternReplacer::Source source) { patternReplaced(source); });
+                                                 [this](PatternReplacer::Source source)
+                                                 { patternReplaced(source); });
 
     // The store's timer copies changed parameters into its tree several times a second, walking all of them
     // each time; every state taken brings the tree up to date anyway, so the timer is stopped and an idle

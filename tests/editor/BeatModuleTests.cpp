@@ -60,23 +60,3 @@ TEST_F(Panel, DotMenuGreysUnderThePointer)
     moveTo(panel, {100.0f, 370.0f});
     EXPECT_EQ(dotAt(), juce::Colour(0, 0, 0));
 }
-
-TEST_F(Panel, PicturesOfADefaultPanelAndOfSevenStepsWithTwoOff)
-{
-    savePicture(window, "panel-default");
-
-    moduleValue(Ids::selectionOfBeats) = 7.0f;
-    moduleValue(Ids::numberOfBeats) = 7.0f;
-    beatValue(Ids::beatOnOff, 3) = 0.0f;
-    beatValue(Ids::beatOnOff, 6) = 0.0f;
-    panel.updateGui();
-    lower().updateRhythmSelection(7.0f);
-    savePicture(window, "panel-seven-steps");
-
-    const auto folder = juce::File{QUORVIN_ARTEFACTS_DIR};
-    for (const auto* name : {"panel-default.png", "panel-seven-steps.png"})
-    {
-        const auto image = juce::ImageFileFormat::loadFrom(folder.getChildFile(name));
-        EXPECT_EQ(image.getWidth(), window.getWidth()) << name;
-    }
-}

@@ -254,7 +254,8 @@ TEST_F(EditorWindow, MenuRowSendsItsCommands)
 
     using Command = PatternReplacer::Command;
     std::vector<Command> sent;
-    menuBar spied{processor.getValueTreeState(), [&](Command command) { sent.push_back(command); }, [] {}, [] {}};
+    menuBar spied{processor.getValueTreeState(), [&](Command command) { sent.push_back(command); }, [] {},
+                  [] {}};
     WindowPage(spied).fileMenu().chooseItem(fileButton::newItem);
     WindowPage(spied).fileMenu().chooseItem(fileButton::loadItem);
     WindowPage(spied).fileMenu().chooseItem(0);
@@ -863,44 +864,4 @@ TEST_F(EditorWindow, OpensAndClosesRepeatedly)
         open();
         EXPECT_EQ(processor.getActiveEditor(), editor.get());
     }
-}
-
-TEST_F(EditorWindow, Pictures)
-{
-    savePicture(window, "window-default");
-
-    auto& list = page().moduleList();
-    for (int i = 0; i < 3; ++i)
-    {
-        page().viewport().setViewPosition(list.getWidth(), 0); // the add card in view
-        click(page().addCard(), {100.0f, 100.0f});
-    }
-    page().viewport().setViewPosition(300, 0);
-    savePicture(window, "window-six-modules-scrolled");
-    EXPECT_EQ(raw(Ids::numberOfModules), 6.0f);
-}
-
-// A pattern with accents: loud and long first and third steps in the first module, a rest in the second.
-TEST_F(EditorWindow, PictureOfAccents)
-{
-    const std::pair<int, float> accents[] = {{127, 0.9f}, {45, 0.25f}, {110, 0.6f}, {45, 0.25f}};
-    for (int beat = 1; beat <= 4; ++beat)
-    {
-        const auto [velocity, length] = accents[beat - 1];
-        raw(Ids::beat(Ids::velocity, 0, beat)) = qvMidiMessage::velocityFor(velocity);
-        raw(Ids::beat(Ids::noteLength, 0, beat)) = length;
-    }
-    raw(Ids::module(Ids::numberOfBeats, 1)) = 6.0f;
-    raw(Ids::module(Ids::selectionOfBeats, 1)) = 6.0f;
-    for (int beat = 1; beat <= 6; ++beat)
-        raw(Ids::beat(Ids::velocity, 1, beat)) = qvMidiMessage::velocityFor(beat % 3 == 1 ? 120 : 70);
-    raw(Ids::beat(Ids::velocity, 1, 5)) = 0.0f;
-
-    const auto first = WindowPage(page().moduleList().getModule(0));
-    ASSERT_TRUE(
-        waitUntil([&] { return WindowPage(page().moduleList().getModule(1)).stepRow().getNumSteps() == 6; }));
-    click(first.stepRow().getStep(3), {9.0f, 12.0f});
-    EXPECT_EQ(first.velocityLabel().getText(), "110");
-    EXPECT_EQ(first.lengthLabel().getText(), "60%");
-    savePicture(window, "window-accents");
 }

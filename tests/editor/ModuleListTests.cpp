@@ -62,7 +62,10 @@ struct ModuleList : DesktopFixture
     BeatModule& panelForSlot(int slot) const { return page().panel(slot); }
 
     // Presses on a panel's margin right of its wheel and drags by the given horizontal steps.
-    void drag(BeatModule& panel, std::initializer_list<float> steps) { dragAcross(panel, {205.0f, 100.0f}, steps); }
+    void drag(BeatModule& panel, std::initializer_list<float> steps)
+    {
+        dragAcross(panel, {205.0f, 100.0f}, steps);
+    }
 
     std::vector<float> readOrder(int count)
     {

@@ -169,7 +169,8 @@ TEST(ProcessBlock, AReplacedPatternEndsWhatTheOldOneLeftSounding)
     };
     const Row rows[] = {
         {"new beat", [](QuorvinAudioProcessor& p) { p.run(PatternReplacer::Command::newBeat); }},
-        {"load beat of a silent pattern", [&](QuorvinAudioProcessor& p) { ASSERT_TRUE(p.loadPresetFile(silent)); }},
+        {"load beat of a silent pattern",
+         [&](QuorvinAudioProcessor& p) { ASSERT_TRUE(p.loadPresetFile(silent)); }},
         {"a factory program", [](QuorvinAudioProcessor& p) { p.setCurrentProgram(3); }},
     };
     for (const auto& row : rows)

@@ -313,7 +313,8 @@ TEST_F(PatternState, ProgramsLoadTheFactoryPatternsAndTheChoiceTravelsWithTheHos
     processor.setOutputChannel(5);
     processor.setCurrentProgram(2);
     EXPECT_EQ(processor.getCurrentProgram(), 2);
-    EXPECT_EQ(processor.getOutputChannel(), 5) << "a factory pattern carries no channel: the chosen one stays";
+    EXPECT_EQ(processor.getOutputChannel(), 5)
+        << "a factory pattern carries no channel: the chosen one stays";
     EXPECT_EQ(processor.getPresetName(), "Held Octave Climb");
     EXPECT_EQ(nameTreeAt(processor.getValueTreeState().copyState(), 0), "Held Octave Climb");
     expectSameValues(rawValuesOf(processor), rawValuesOf(fromFile));

@@ -99,7 +99,8 @@ struct DesktopFixture : testing::Test
 
     // A press at `from`, a move sideways by each of `steps` pixels in turn, and the release where the last
     // move ended; in the window's coordinates, since a dragged panel moves under the pointer.
-    void dragAcross(const juce::Component& component, juce::Point<float> from, std::initializer_list<float> steps)
+    void dragAcross(const juce::Component& component, juce::Point<float> from,
+                    std::initializer_list<float> steps)
     {
         const auto start = inWindow(component, from);
         press(component, from);
