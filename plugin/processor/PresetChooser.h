@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-// Chooses the files behind the "load" and "save" commands; the window provides one, with the system's
+// Chooses the files behind "load beat" and Save As; the window provides one, with the system's
 // dialogs. Without one, those commands choose nothing.
 class PresetChooser
 {
