@@ -1,5 +1,7 @@
 #include <X11/Xlib.h>
 
+#include <cstdio>
+
 #include <initializer_list>
 
 // JUCE 7.0.5 looks these atoms up only if they already exist and uses them regardless; on a bare X server
@@ -11,7 +13,10 @@ void internWindowManagerAtoms()
 {
     display = XOpenDisplay(nullptr);
     if (display == nullptr)
+    {
+        std::fprintf(stderr, "no X display to make the window manager's atoms on\n");
         return;
+    }
 
     for (const char* name :
          {"WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE", "_NET_WM_PING",
