@@ -190,8 +190,11 @@ TEST(MendedFaults, AnyRawValuesGiveFiniteTimesAndBalancedNotes)
     player.beforeBlock = [&](std::int64_t)
     {
         for (int i = 0; i < 200; ++i)
-            player.parameters.set(ids[pickId(random)],
-                                  i % 2 == 0 ? specials[pick(random)] : anyValue(random));
+        {
+            // One after the other: the order of a call's arguments is the compiler's choice.
+            const auto& id = ids[pickId(random)];
+            player.parameters.set(id, i % 2 == 0 ? specials[pick(random)] : anyValue(random));
+        }
         for (int r = 0; r < 32; ++r)
             player.parameters.setModule(Ids::moduleTurnedOn, r, random() % 2 == 0 ? 1.0f : 0.0f);
     };
@@ -208,5 +211,7 @@ TEST(MendedFaults, AnyRawValuesGiveFiniteTimesAndBalancedNotes)
     tracker.apply(player.events);
     EXPECT_TRUE(tracker.problems.empty()) << tracker.firstProblem();
     EXPECT_EQ(tracker.soundingNotes(), 0) << "no note outlives the stop";
-    EXPECT_GT(player.noteOns().size(), 100u) << "the garbage still plays";
+    // Most garbage velocities (0 and below, not a number) make their steps rests, so fewer steps sound than
+    // before rests were kept; the garbage still plays.
+    EXPECT_GT(player.noteOns().size(), 50u) << player.noteOns().size() << " notes";
 }
