@@ -13,7 +13,6 @@ namespace
 {
 const juce::Identifier channelProperty{"channel"};
 const juce::String untitledName{"<untitled>"};
-constexpr int defaultChannel = 2;
 
 void removeHostSettings(juce::ValueTree& state)
 {

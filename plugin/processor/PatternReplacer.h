@@ -64,6 +64,8 @@ public:
 
     juce::String getName() const { return name; }
 
+    // The channel notes leave on where nothing chose another (a state or file from before the choice).
+    static constexpr int defaultChannel = 2;
     static int legalChannel(double channel);
 
     // The XML of a pattern, as a preset file or a host's state holds one.

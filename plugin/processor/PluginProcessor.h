@@ -71,7 +71,7 @@ public:
 
     // The MIDI channel (1 to 16) of every note the plug-in writes; incoming MIDI keeps its own. A setting,
     // not a parameter: kept with the host's project and in preset files; a change marks the project changed.
-    static constexpr int defaultOutputChannel = 2;
+    static constexpr int defaultOutputChannel = PatternReplacer::defaultChannel;
     void setOutputChannel(int channel);
     int getOutputChannel() const { return outputChannel.load(); }
 
