@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ParameterIds.h"
+#include "engine/ProjectSettings.h"
 
 #include <array>
 #include <atomic>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <vector>
 
 // A module's and a beat's raw values as named bundles, looked up by their composed IDs in one place. A
 // lookup never inserts anything: an ID that names no parameter stops the program at once.
@@ -83,5 +85,14 @@ template <typename Lookup> Beat beat(Lookup&& rawValueOf, int moduleSlot, int be
             find(rawValueOf, Ids::beat(Ids::semitone, moduleSlot, beatSlot)),
             find(rawValueOf, Ids::beat(Ids::octave, moduleSlot, beatSlot)),
             find(rawValueOf, Ids::beat(Ids::sustain, moduleSlot, beatSlot))};
+}
+
+// Every beat of a module slot, the first at index 0.
+template <typename Lookup> std::vector<Beat> beats(Lookup&& rawValueOf, int moduleSlot)
+{
+    std::vector<Beat> all;
+    for (int b = 1; b <= ProjectSettings::numberOfBeatSlots; ++b)
+        all.push_back(beat(rawValueOf, moduleSlot, b));
+    return all;
 }
 } // namespace RawValues

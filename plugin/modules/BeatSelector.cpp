@@ -2,7 +2,6 @@
 
 #include "engine/ParameterFamilies.h"
 #include "engine/ParameterIds.h"
-#include "engine/ProjectSettings.h"
 #include "modules/StoredValues.h"
 
 #include <cmath>
@@ -21,8 +20,7 @@ BeatSelector::BeatSelector(juce::AudioProcessorValueTreeState& parameters, int s
 {
     const auto stored = storedValuesOf(parameters);
 
-    for (int beat = 1; beat <= ProjectSettings::numberOfBeatSlots; ++beat)
-        stepValues.push_back(RawValues::beat(stored, slot, beat));
+    stepValues = RawValues::beats(stored, slot);
 
     baseNote = RawValues::find(stored, ParameterIds::midiNoteNumber);
     selection = RawValues::module(stored, slot).selectionOfBeats;

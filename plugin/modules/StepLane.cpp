@@ -1,7 +1,6 @@
 #include "modules/StepLane.h"
 
 #include "engine/ParameterFamilies.h"
-#include "engine/ProjectSettings.h"
 #include "engine/qvMidiMessage.h"
 #include "look/Palette.h"
 #include "modules/StoredValues.h"
@@ -10,8 +9,7 @@ StepLane::StepLane(juce::AudioProcessorValueTreeState& parameters, int slot, Ste
     : row(stepRow)
 {
     const auto stored = storedValuesOf(parameters);
-    for (int beat = 1; beat <= ProjectSettings::numberOfBeatSlots; ++beat)
-        steps.push_back(RawValues::beat(stored, slot, beat));
+    steps = RawValues::beats(stored, slot);
 
     drawn.reserve(steps.size());
     setComponentID("stepLane");

@@ -22,8 +22,7 @@ StepValues::StepValues(juce::AudioProcessorValueTreeState& parameters, int slot)
                 {Palette::toggleGreen, Palette::panelGreen, Palette::white, Palette::ink})
 {
     const auto stored = storedValuesOf(parameters);
-    for (int beat = 1; beat <= ProjectSettings::numberOfBeatSlots; ++beat)
-        steps.push_back(RawValues::beat(stored, slot, beat));
+    steps = RawValues::beats(stored, slot);
     selection = RawValues::module(stored, slot).selectionOfBeats;
 
     setComponentID("stepValues");

@@ -37,6 +37,12 @@ std::unique_ptr<Group> groupOf(const juce::String& id, const juce::String& name)
     return std::make_unique<Group>(id, name, "|");
 }
 
+// A step's place in the list of every module's steps.
+std::size_t stepIndex(int moduleSlot, int beatSlot)
+{
+    return static_cast<std::size_t>(moduleSlot * beatSlots + beatSlot - 1);
+}
+
 juce::String moduleNumber(int moduleSlot)
 {
     return juce::String(moduleSlot + 1);
@@ -53,7 +59,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout HostParameters::createLayout
     {
         modules[static_cast<size_t>(r)] = groupOf("module" + moduleNumber(r), "Module " + moduleNumber(r));
         for (int b = 1; b <= beatSlots; ++b)
-            steps[static_cast<size_t>(r * beatSlots + b - 1)] =
+            steps[stepIndex(r, b)] =
                 groupOf("module" + moduleNumber(r) + "step" + juce::String(b), "Step " + juce::String(b));
     }
 
@@ -79,8 +85,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout HostParameters::createLayout
                 modules.at(static_cast<size_t>(moduleSlot))->addChild(std::move(parameter));
                 break;
             case ParameterFamily::Scope::perBeat:
-                steps.at(static_cast<size_t>(moduleSlot * beatSlots + beatSlot - 1))
-                    ->addChild(std::move(parameter));
+                steps.at(stepIndex(moduleSlot, beatSlot))->addChild(std::move(parameter));
                 break;
             }
             ids.push_back(id);
@@ -95,7 +100,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout HostParameters::createLayout
 
         auto stepsOfModule = groupOf("module" + moduleNumber(r) + "steps", "Module " + moduleNumber(r));
         for (int b = 1; b <= beatSlots; ++b)
-            stepsOfModule->addChild(std::move(steps[static_cast<size_t>(r * beatSlots + b - 1)]));
+            stepsOfModule->addChild(std::move(steps[stepIndex(r, b)]));
         moduleSteps->addChild(std::move(stepsOfModule));
     }
 
