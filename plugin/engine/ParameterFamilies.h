@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ParameterIds.h"
+#include "engine/ParameterTable.h"
 #include "engine/ProjectSettings.h"
 
 #include <array>
@@ -27,7 +28,6 @@ struct ParameterFamily
 
     Scope scope;
     const std::string& base;
-    const char* name;
     float minimum;
     float maximum;
     float interval; // 0 = continuous
@@ -36,6 +36,9 @@ struct ParameterFamily
     bool automatable;
     bool discrete;
     bool boolean;
+
+    // The family's own name: its ID base, a step's without the "R" its slot numbers follow.
+    std::string name() const { return scope == Scope::perBeat ? base.substr(0, base.size() - 1) : base; }
 
     float defaultFor(int moduleSlot) const
     {
@@ -66,37 +69,31 @@ using Scope = ParameterFamily::Scope;
 using Rule = ParameterFamily::DefaultRule;
 namespace Ids = ParameterIds;
 
-// clang-format off
-inline const ParameterFamily loadSaveState    { Scope::global,    Ids::loadSaveState,    "loadSaveState",    0.0f,   1.0f, 1.0f,    0.0f, Rule::fixed, false, true,  true  };
-inline const ParameterFamily numberOfModules  { Scope::global,    Ids::numberOfModules,  "numberOfModules",  1.0f,  32.0f, 1.0f,    float (ProjectSettings::startingNumberOfRhythmModules), Rule::fixed, false, true, false };
-inline const ParameterFamily midiNoteNumber   { Scope::global,    Ids::midiNoteNumber,   "midiNoteNumber",   1.0f, 127.0f, 1.0f,    float (ProjectSettings::midiNote), Rule::fixed, false, true, false };
-inline const ParameterFamily resetLoop        { Scope::global,    Ids::resetLoop,        "resetLoop",        0.0f,   1.0f, 1.0f,    0.0f, Rule::fixed, false, true,  true  };
-inline const ParameterFamily barOffset        { Scope::global,    Ids::barOffset,        "barOffset",        0.0f,  16.0f, 1.0e-5f, 0.0f, Rule::fixed, false, false, false };
+#define QUORVIN_FAMILY(scope, codeName, base, ...)                                                           \
+    inline const ParameterFamily codeName{scope, Ids::codeName, __VA_ARGS__};
+#define QUORVIN_GLOBAL(...) QUORVIN_FAMILY(Scope::global, __VA_ARGS__)
+#define QUORVIN_PER_MODULE(...) QUORVIN_FAMILY(Scope::perModule, __VA_ARGS__)
+#define QUORVIN_PER_STEP(...) QUORVIN_FAMILY(Scope::perBeat, __VA_ARGS__)
+QUORVIN_GLOBAL_FAMILIES(QUORVIN_GLOBAL)
+QUORVIN_MODULE_FAMILIES(QUORVIN_PER_MODULE)
+QUORVIN_STEP_FAMILIES(QUORVIN_PER_STEP)
+#undef QUORVIN_GLOBAL
+#undef QUORVIN_PER_MODULE
+#undef QUORVIN_PER_STEP
+#undef QUORVIN_FAMILY
 
-inline const ParameterFamily numberOfBeats    { Scope::perModule, Ids::numberOfBeats,    "numberOfBeats",    1.0f,  32.0f, 0.0f, float (ProjectSettings::startingNumberOfBeats), Rule::fixed, true, false, false };
-inline const ParameterFamily numberOfBars     { Scope::perModule, Ids::numberOfBars,     "numberOfBars",     1.0f,   8.0f, 0.0f, float (ProjectSettings::startingNumberOfBars),  Rule::fixed, true, false, false };
-inline const ParameterFamily selectionOfBeats { Scope::perModule, Ids::selectionOfBeats, "selectionOfBeats", 1.0f,  32.0f, 0.0f, float (ProjectSettings::startingNumberOfBeats), Rule::fixed, true, false, false };
-inline const ParameterFamily moduleTurnedOn   { Scope::perModule, Ids::moduleTurnedOn,   "moduleTurnedOn",   0.0f,   1.0f, 1.0f, 0.0f, Rule::onForStartingModules, true, true, false };
-inline const ParameterFamily moduleReadOrder  { Scope::perModule, Ids::moduleReadOrder,  "moduleReadOrder",  0.0f,  32.0f, 1.0f, 0.0f, Rule::moduleSlot,           true, true, true  };
+// Each scope's families in creation order.
+#define QUORVIN_LISTED(codeName, ...) &codeName,
+inline const std::array globals{QUORVIN_GLOBAL_FAMILIES(QUORVIN_LISTED)};
+inline const std::array perModule{QUORVIN_MODULE_FAMILIES(QUORVIN_LISTED)};
+inline const std::array perBeat{QUORVIN_STEP_FAMILIES(QUORVIN_LISTED)};
+#undef QUORVIN_LISTED
 
-inline const ParameterFamily beatOnOff        { Scope::perBeat,   Ids::beatOnOff,        "BeatOnOff",        0.0f,   1.0f, 1.0f, 1.0f, Rule::fixed, true, true,  true  };
-inline const ParameterFamily velocity         { Scope::perBeat,   Ids::velocity,         "Velocity",         0.0f,   1.0f, 0.0f, 0.8f, Rule::fixed, true, false, false };
-inline const ParameterFamily noteLength       { Scope::perBeat,   Ids::noteLength,       "noteLength",       0.0f,   1.0f, 0.0f, 0.5f, Rule::fixed, true, false, false };
-inline const ParameterFamily semitone         { Scope::perBeat,   Ids::semitone,         "Semitone",       -12.0f,  12.0f, 1.0f, 0.0f, Rule::fixed, true, true,  false };
-inline const ParameterFamily octave           { Scope::perBeat,   Ids::octave,           "Octave",          -4.0f,   4.0f, 1.0f, 0.0f, Rule::fixed, true, true,  false };
-inline const ParameterFamily sustain          { Scope::perBeat,   Ids::sustain,          "Sustain",          0.0f,   1.0f, 1.0f, 0.0f, Rule::fixed, true, true,  true  };
-// clang-format on
-
-// In creation order within each scope.
-inline const std::array<const ParameterFamily*, 5> globals{&loadSaveState, &numberOfModules, &midiNoteNumber,
-                                                           &resetLoop, &barOffset};
-inline const std::array<const ParameterFamily*, 5> perModule{&numberOfBeats, &numberOfBars, &selectionOfBeats,
-                                                             &moduleTurnedOn, &moduleReadOrder};
-inline const std::array<const ParameterFamily*, 6> perBeat{&beatOnOff, &velocity, &noteLength,
-                                                           &semitone,  &octave,   &sustain};
-
-constexpr int totalCount = 5 + ProjectSettings::numberOfModuleSlots * 5 +
-                           ProjectSettings::numberOfModuleSlots * ProjectSettings::numberOfBeatSlots * 6;
+constexpr int totalCount =
+    static_cast<int>(std::tuple_size_v<decltype(globals)> +
+                     ProjectSettings::numberOfModuleSlots * std::tuple_size_v<decltype(perModule)> +
+                     ProjectSettings::numberOfModuleSlots * ProjectSettings::numberOfBeatSlots *
+                         std::tuple_size_v<decltype(perBeat)>);
 
 // Calls visit(family, id, moduleSlot, beatSlot) for every parameter in creation order (moduleSlot is 0 for
 // globals, beatSlot 0 for all but the per-beat families).
@@ -129,12 +126,12 @@ inline std::string shownName(const ParameterFamily& family, int moduleSlot, int 
     switch (family.scope)
     {
     case ParameterFamily::Scope::perModule:
-        return "M" + std::to_string(moduleSlot + 1) + " " + family.name;
+        return "M" + std::to_string(moduleSlot + 1) + " " + family.name();
     case ParameterFamily::Scope::perBeat:
-        return "M" + std::to_string(moduleSlot + 1) + " S" + std::to_string(beatSlot) + " " + family.name;
+        return "M" + std::to_string(moduleSlot + 1) + " S" + std::to_string(beatSlot) + " " + family.name();
     case ParameterFamily::Scope::global:
         break;
     }
-    return family.name;
+    return family.name();
 }
 } // namespace ParameterFamilies

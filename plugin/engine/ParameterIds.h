@@ -1,28 +1,17 @@
 #pragma once
 
+#include "engine/ParameterTable.h"
+
 #include <string>
 
 // Every parameter ID is composed here, so the processor, the engine and the editor agree on it.
 namespace ParameterIds
 {
-inline const std::string loadSaveState = "loadSaveState";
-inline const std::string numberOfModules = "numberOfModules";
-inline const std::string midiNoteNumber = "midiNoteNumber";
-inline const std::string resetLoop = "resetLoop";
-inline const std::string barOffset = "barOffset";
-
-inline const std::string numberOfBeats = "numberOfBeats";
-inline const std::string numberOfBars = "numberOfBars";
-inline const std::string selectionOfBeats = "selectionOfBeats";
-inline const std::string moduleTurnedOn = "moduleTurnedOn";
-inline const std::string moduleReadOrder = "moduleReadOrder";
-
-inline const std::string beatOnOff = "BeatOnOffR";
-inline const std::string velocity = "VelocityR";
-inline const std::string noteLength = "noteLengthR";
-inline const std::string semitone = "SemitoneR";
-inline const std::string octave = "OctaveR";
-inline const std::string sustain = "SustainR";
+#define QUORVIN_ID_BASE(codeName, base, ...) inline const std::string codeName = base;
+QUORVIN_GLOBAL_FAMILIES(QUORVIN_ID_BASE)
+QUORVIN_MODULE_FAMILIES(QUORVIN_ID_BASE)
+QUORVIN_STEP_FAMILIES(QUORVIN_ID_BASE)
+#undef QUORVIN_ID_BASE
 
 // "numberOfBeats" + 7 -> "numberOfBeats7"
 inline std::string module(const std::string& base, int moduleSlot)

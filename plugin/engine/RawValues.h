@@ -1,8 +1,10 @@
 #pragma once
 
 #include "engine/ParameterIds.h"
+#include "engine/ParameterTable.h"
 #include "engine/ProjectSettings.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdio>
@@ -11,39 +13,36 @@
 #include <string>
 #include <vector>
 
-// A module's and a beat's raw values as named bundles, looked up by their composed IDs in one place. A
-// lookup never inserts anything: an ID that names no parameter stops the program at once.
+// A module's and a beat's raw values as named bundles, one member per family of the table, looked up by
+// their composed IDs in one place. A lookup never inserts anything: an ID that names no parameter stops the
+// program at once.
 namespace RawValues
 {
+#define QUORVIN_MEMBER(codeName, ...) std::atomic<float>* codeName;
+#define QUORVIN_LISTED(codeName, ...) codeName,
+
 struct Module
 {
-    std::atomic<float>* numberOfBeats;
-    std::atomic<float>* numberOfBars;
-    std::atomic<float>* selectionOfBeats;
-    std::atomic<float>* moduleTurnedOn;
-    std::atomic<float>* moduleReadOrder;
+    QUORVIN_MODULE_FAMILIES(QUORVIN_MEMBER)
 
-    // What a copy of the module takes along (all but its place in the playing order).
-    std::array<std::atomic<float>*, 4> copied() const
+    // What a copy of the module takes along: all but its place in the playing order.
+    std::vector<std::atomic<float>*> copied() const
     {
-        return {numberOfBeats, numberOfBars, selectionOfBeats, moduleTurnedOn};
+        std::vector<std::atomic<float>*> values{QUORVIN_MODULE_FAMILIES(QUORVIN_LISTED)};
+        values.erase(std::find(values.begin(), values.end(), moduleReadOrder));
+        return values;
     }
 };
 
 struct Beat
 {
-    std::atomic<float>* beatOnOff;
-    std::atomic<float>* velocity;
-    std::atomic<float>* noteLength;
-    std::atomic<float>* semitone;
-    std::atomic<float>* octave;
-    std::atomic<float>* sustain;
+    QUORVIN_STEP_FAMILIES(QUORVIN_MEMBER)
 
-    std::array<std::atomic<float>*, 6> all() const
-    {
-        return {beatOnOff, velocity, noteLength, semitone, octave, sustain};
-    }
+    auto all() const { return std::array{QUORVIN_STEP_FAMILIES(QUORVIN_LISTED)}; }
 };
+
+#undef QUORVIN_LISTED
+#undef QUORVIN_MEMBER
 
 // Any source of raw values by ID: the engine's map, or a parameter store through a lookup function.
 template <typename Lookup> std::atomic<float>* find(Lookup&& rawValueOf, const std::string& id)
@@ -68,23 +67,18 @@ inline auto from(const std::map<std::string, std::atomic<float>*>& values)
 
 template <typename Lookup> Module module(Lookup&& rawValueOf, int moduleSlot)
 {
-    namespace Ids = ParameterIds;
-    return {find(rawValueOf, Ids::module(Ids::numberOfBeats, moduleSlot)),
-            find(rawValueOf, Ids::module(Ids::numberOfBars, moduleSlot)),
-            find(rawValueOf, Ids::module(Ids::selectionOfBeats, moduleSlot)),
-            find(rawValueOf, Ids::module(Ids::moduleTurnedOn, moduleSlot)),
-            find(rawValueOf, Ids::module(Ids::moduleReadOrder, moduleSlot))};
+#define QUORVIN_FOUND(codeName, ...)                                                                         \
+    find(rawValueOf, ParameterIds::module(ParameterIds::codeName, moduleSlot)),
+    return {QUORVIN_MODULE_FAMILIES(QUORVIN_FOUND)};
+#undef QUORVIN_FOUND
 }
 
 template <typename Lookup> Beat beat(Lookup&& rawValueOf, int moduleSlot, int beatSlot)
 {
-    namespace Ids = ParameterIds;
-    return {find(rawValueOf, Ids::beat(Ids::beatOnOff, moduleSlot, beatSlot)),
-            find(rawValueOf, Ids::beat(Ids::velocity, moduleSlot, beatSlot)),
-            find(rawValueOf, Ids::beat(Ids::noteLength, moduleSlot, beatSlot)),
-            find(rawValueOf, Ids::beat(Ids::semitone, moduleSlot, beatSlot)),
-            find(rawValueOf, Ids::beat(Ids::octave, moduleSlot, beatSlot)),
-            find(rawValueOf, Ids::beat(Ids::sustain, moduleSlot, beatSlot))};
+#define QUORVIN_FOUND(codeName, ...)                                                                         \
+    find(rawValueOf, ParameterIds::beat(ParameterIds::codeName, moduleSlot, beatSlot)),
+    return {QUORVIN_STEP_FAMILIES(QUORVIN_FOUND)};
+#undef QUORVIN_FOUND
 }
 
 // Every beat of a module slot, the first at index 0.

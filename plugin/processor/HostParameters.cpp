@@ -24,7 +24,7 @@ juce::NormalisableRange<float> rangeOf(const ParameterFamily& family)
 juce::AudioProcessorValueTreeStateParameterAttributes attributesOf(const ParameterFamily& family)
 {
     return juce::AudioProcessorValueTreeStateParameterAttributes()
-        .withLabel(family.name)
+        .withLabel(family.name())
         .withMeta(false)
         .withAutomatable(family.automatable)
         .withDiscrete(family.discrete)

@@ -353,17 +353,23 @@ TEST_F(EditorWindow, AnIdleWindowNeitherLaysOutNorRepaints)
     for (int p = 0; p < 32; ++p)
         list.getModule(p).addComponentListener(&layouts);
 
-    pumpMessages(300);
-    overlay.paints = 0;
-    layouts.layouts = 0;
+    // The window's first paints and layouts may come late on a busy machine: it has settled once a few of its
+    // refresh rounds pass without either.
+    const auto quiet = [&]
+    {
+        overlay.paints = 0;
+        layouts.layouts = 0;
+        pumpMessages(300);
+        return overlay.paints == 0 && layouts.layouts == 0;
+    };
+    ASSERT_TRUE(waitUntil(quiet)) << "the window never stopped painting";
     pumpMessages(1000);
     EXPECT_EQ(layouts.layouts, 0);
     EXPECT_EQ(overlay.paints, 0);
 
     // A change from outside is shown, once.
     raw(Ids::module(Ids::numberOfBeats, 0)) = 9.0f;
-    waitForTheWindow(300);
-    EXPECT_GT(overlay.paints, 0);
+    EXPECT_TRUE(waitUntil([&] { return overlay.paints > 0; }));
     EXPECT_EQ(layouts.layouts, 0) << "the row itself did not change";
 
     list.removeComponentListener(&layouts);

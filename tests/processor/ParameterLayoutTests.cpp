@@ -59,7 +59,7 @@ TEST_F(ParameterLayout, EveryParameterHasItsFamilysRangeDefaultAndFlags)
             SCOPED_TRACE(id);
             EXPECT_EQ(p.getName(100),
                       juce::String(ParameterFamilies::shownName(family, moduleSlot, beatSlot)));
-            EXPECT_EQ(p.getLabel(), family.name);
+            EXPECT_EQ(p.getLabel(), juce::String(family.name()));
             EXPECT_EQ(range.start, family.minimum);
             EXPECT_EQ(range.end, family.maximum);
             EXPECT_EQ(range.interval, family.interval);
