@@ -4,88 +4,54 @@ namespace Ids = ParameterIds;
 
 namespace
 {
-struct CountCase
-{
-    const char* typed;
-    bool confirm;
-    float stored;
-    const char* shown;
-};
-
-struct Counts : PanelFixture
-{
-    // Clicks the label open, types, and confirms with Return (or drops the text with Escape).
-    void typeInto(juce::Label& label, const juce::String& text, bool confirm = true)
-    {
-        click(label, label.getLocalBounds().getCentre().toFloat());
-        ASSERT_NE(label.getCurrentTextEditor(), nullptr) << "a single click opens the editor";
-        EXPECT_TRUE(label.getCurrentTextEditor()->getText().isEmpty()) << "the editor opens empty";
-        type(text, confirm);
-        EXPECT_EQ(label.getCurrentTextEditor(), nullptr);
-    }
-
-    // Types each case into the label, then checks the stored count, the label's text and anything else.
-    template <typename Check>
-    void runCases(juce::Label& label, const std::string& base, std::initializer_list<CountCase> cases,
-                  Check&& check)
-    {
-        for (const auto& c : cases)
-        {
-            SCOPED_TRACE(c.typed);
-            typeInto(label, c.typed, c.confirm);
-            EXPECT_EQ(moduleValue(base), c.stored);
-            EXPECT_EQ(label.getText(), c.shown);
-            check(c);
-        }
-    }
-};
+using Counts = PanelFixture;
 } // namespace
 
 TEST_F(Counts, SelectionIsStoredWithinRangeAndRebuildsTheSegmentsAndSteps)
 {
-    runCases(page.selectionLabel(), Ids::selectionOfBeats,
-             {{"6", true, 6.0f, "6"},
-              {"abc", true, 1.0f, "1"},
-              {"0", true, 1.0f, "1"},
-              {"99", true, 32.0f, "32"},
-              {"2.5", true, 2.5f, "2.5"},
-              {"7", false, 2.5f, "2.5"}},
-             [this](const CountCase& c)
-             {
-                 const auto n = static_cast<int>(c.stored);
-                 EXPECT_EQ(page.stepRow().getNumSteps(), n) << "the step row follows";
-                 if (n < 25)
-                 {
-                     EXPECT_EQ(wheelPixel(paintWindow(), onSegment(n - 1, n)), juce::Colour(154, 236, 175))
-                         << "last segment drawn";
-                 }
-             });
+    typeCases(page.selectionLabel(), moduleValue(Ids::selectionOfBeats),
+              {{"6", true, 6.0f, "6"},
+               {"abc", true, 1.0f, "1"},
+               {"0", true, 1.0f, "1"},
+               {"99", true, 32.0f, "32"},
+               {"2.5", true, 2.5f, "2.5"},
+               {"7", false, 2.5f, "2.5"}},
+              [this](const TypedCase& c)
+              {
+                  const auto n = static_cast<int>(c.stored);
+                  EXPECT_EQ(page.stepRow().getNumSteps(), n) << "the step row follows";
+                  if (n < 25)
+                  {
+                      EXPECT_EQ(wheelPixel(paintWindow(), onSegment(n - 1, n)), juce::Colour(154, 236, 175))
+                          << "last segment drawn";
+                  }
+              });
 }
 
 TEST_F(Counts, BeatsAndBarsAreStoredWithinRange)
 {
-    const auto stepRowUnchanged = [this](const CountCase&)
+    const auto stepRowUnchanged = [this](const TypedCase&)
     { EXPECT_EQ(page.stepRow().getNumSteps(), 4) << "only the selection count rebuilds the step row"; };
 
-    runCases(page.beatsLabel(), Ids::numberOfBeats,
-             {{"6", true, 6.0f, "6"},
-              {"abc", true, 1.0f, "1"},
-              {"0", true, 1.0f, "1"},
-              {"99", true, 32.0f, "32"},
-              {"2.5", true, 2.5f, "2.5"},
-              {"9", false, 2.5f, "2.5"}},
-             stepRowUnchanged);
+    typeCases(page.beatsLabel(), moduleValue(Ids::numberOfBeats),
+              {{"6", true, 6.0f, "6"},
+               {"abc", true, 1.0f, "1"},
+               {"0", true, 1.0f, "1"},
+               {"99", true, 32.0f, "32"},
+               {"2.5", true, 2.5f, "2.5"},
+               {"9", false, 2.5f, "2.5"}},
+              stepRowUnchanged);
 
-    runCases(page.barsLabel(), Ids::numberOfBars,
-             {{"2", true, 2.0f, "2 bars"},
-              {"1", true, 1.0f, "1 bar"},
-              {"abc", true, 1.0f, "1 bar"},
-              {"0", true, 1.0f, "1 bar"},
-              {"99", true, 8.0f, "8 bars"},
-              {"9.5", true, 8.0f, "8 bars"},
-              {"2.5", true, 2.5f, "2.5 bars"},
-              {"3", false, 2.5f, "2.5 bars"}},
-             stepRowUnchanged);
+    typeCases(page.barsLabel(), moduleValue(Ids::numberOfBars),
+              {{"2", true, 2.0f, "2 bars"},
+               {"1", true, 1.0f, "1 bar"},
+               {"abc", true, 1.0f, "1 bar"},
+               {"0", true, 1.0f, "1 bar"},
+               {"99", true, 8.0f, "8 bars"},
+               {"9.5", true, 8.0f, "8 bars"},
+               {"2.5", true, 2.5f, "2.5 bars"},
+               {"3", false, 2.5f, "2.5 bars"}},
+              stepRowUnchanged);
 }
 
 TEST_F(Counts, TextsFollowTheParametersWhenTheGuiIsUpdated)

@@ -204,29 +204,21 @@ TEST_F(StepControls, TypedOffsetsAreReadAndClamped)
     auto& label = page.noteLabel();
     auto& offset = beatValue(Ids::semitone, 1);
 
-    struct Case
-    {
-        const char* typed;
-        bool confirm;
-        float stored;
-        const char* shown;
-    };
-    const Case cases[] = {
-        {"7", true, 7, "+7 / G1"},    {"abc", true, 0, "+0 / C1"},  {"+4", true, 4, "+4 / E1"},
-        {"-5x", true, -5, "-5 / G0"}, {"", true, 0, "+0 / C1"},     {"-3", true, -3, "-3 / A0"},
-        {"9", false, -3, "-3 / A0"},  {"30", true, 12, "+12 / C2"}, {"-99", true, -12, "-12 / C0"},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.typed);
-        click(label, {20.0f, 10.0f});
-        ASSERT_NE(label.getCurrentTextEditor(), nullptr);
-        EXPECT_TRUE(label.getCurrentTextEditor()->getText().isEmpty());
-        EXPECT_EQ(label.getCurrentTextEditor()->getFont().getHeight(), 12.0f) << "a readable size";
-        type(c.typed, c.confirm);
-        EXPECT_EQ(offset, c.stored);
-        EXPECT_EQ(label.getText(), c.shown);
-    }
+    click(label, label.getLocalBounds().getCentre().toFloat());
+    ASSERT_NE(label.getCurrentTextEditor(), nullptr);
+    EXPECT_EQ(label.getCurrentTextEditor()->getFont().getHeight(), 12.0f) << "a readable size";
+    type("", false);
+
+    typeCases(label, offset,
+              {{"7", true, 7, "+7 / G1"},
+               {"abc", true, 0, "+0 / C1"},
+               {"+4", true, 4, "+4 / E1"},
+               {"-5x", true, -5, "-5 / G0"},
+               {"", true, 0, "+0 / C1"},
+               {"-3", true, -3, "-3 / A0"},
+               {"9", false, -3, "-3 / A0"},
+               {"30", true, 12, "+12 / C2"},
+               {"-99", true, -12, "-12 / C0"}});
 }
 
 TEST_F(StepControls, SustainSwitchStartsFromItsValueAndToggles)

@@ -14,13 +14,6 @@ struct StepValuesPanel : PanelFixture
         dragUp(box, {45.0f, 10.0f}, up, held);
     }
 
-    void typeInto(juce::Label& label, const juce::String& text, bool confirm = true)
-    {
-        click(label, label.getLocalBounds().getCentre().toFloat());
-        ASSERT_NE(label.getCurrentTextEditor(), nullptr) << "a click opens the typed editor";
-        type(text, confirm);
-    }
-
     std::atomic<float>& velocity(int beat) { return beatValue(Ids::velocity, beat); }
     std::atomic<float>& length(int beat) { return beatValue(Ids::noteLength, beat); }
     static float midiVelocity(int byte) { return qvMidiMessage::velocityFor(byte); }
@@ -34,44 +27,28 @@ TEST_F(StepValuesPanel, TypedValuesAreClampedAndShownAsStored)
     EXPECT_EQ(page.velocityLabel().getText(), "101") << "the default 0.8 plays as 101";
     EXPECT_EQ(page.lengthLabel().getText(), "50%");
 
-    struct Case
-    {
-        const char* typed;
-        bool confirm;
-        float stored;
-        const char* shown;
-    };
-    const Case velocities[] = {
-        {"100", true, midiVelocity(100), "100"},
-        {"200", true, 1.0f, "127"},
-        {"-5", true, 0.0f, "0 rest"},
-        {"64.6", true, midiVelocity(65), "65"},
-        {"abc", true, 0.0f, "0 rest"},
-        {"1", true, midiVelocity(1), "1"},
-        {"90", false, midiVelocity(1), "1"},
-        {"1e99", true, 1.0f, "127"},
-        {"0", true, 0.0f, "0 rest"},
-    };
-    for (const auto& c : velocities)
-    {
-        SCOPED_TRACE(c.typed);
-        typeInto(page.velocityLabel(), c.typed, c.confirm);
-        EXPECT_EQ(velocity(1), c.stored);
-        EXPECT_EQ(page.velocityLabel().getText(), c.shown);
-    }
-
-    const Case lengths[] = {
-        {"25", true, 0.25f, "25%"},       {"150", true, 1.0f, "100%"}, {"-3", true, 0.0f, "0%"},
-        {"33.33", true, 0.333f, "33.3%"}, {"x", true, 0.0f, "0%"},     {"12.5", true, 0.125f, "12.5%"},
-        {"80", false, 0.125f, "12.5%"},
-    };
-    for (const auto& c : lengths)
-    {
-        SCOPED_TRACE(c.typed);
-        typeInto(page.lengthLabel(), c.typed, c.confirm);
-        EXPECT_EQ(length(1), c.stored);
-        EXPECT_EQ(page.lengthLabel().getText(), c.shown);
-    }
+    typeCases(page.velocityLabel(), velocity(1),
+              {
+                  {"100", true, midiVelocity(100), "100"},
+                  {"200", true, 1.0f, "127"},
+                  {"-5", true, 0.0f, "0 rest"},
+                  {"64.6", true, midiVelocity(65), "65"},
+                  {"abc", true, 0.0f, "0 rest"},
+                  {"1", true, midiVelocity(1), "1"},
+                  {"90", false, midiVelocity(1), "1"},
+                  {"1e99", true, 1.0f, "127"},
+                  {"0", true, 0.0f, "0 rest"},
+              });
+    typeCases(page.lengthLabel(), length(1),
+              {
+                  {"25", true, 0.25f, "25%"},
+                  {"150", true, 1.0f, "100%"},
+                  {"-3", true, 0.0f, "0%"},
+                  {"33.33", true, 0.333f, "33.3%"},
+                  {"x", true, 0.0f, "0%"},
+                  {"12.5", true, 0.125f, "12.5%"},
+                  {"80", false, 0.125f, "12.5%"},
+              });
     EXPECT_EQ(velocity(2), 0.8f) << "only the chosen step";
 }
 

@@ -6,6 +6,8 @@
 #include "modules/BeatModule.h"
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 // The panel of module slot 1 on a desktop window, with helpers for its wheel's geometry.
 struct PanelFixture : DesktopFixture
@@ -23,6 +25,41 @@ struct PanelFixture : DesktopFixture
     std::atomic<float>& beatValue(const std::string& base, int beat)
     {
         return raw(ParameterIds::beat(base, slot, beat));
+    }
+
+    // What is typed into one of the panel's boxes, confirmed with Return or dropped with Escape, and what the
+    // value then holds and the box shows.
+    struct TypedCase
+    {
+        const char* typed;
+        bool confirm;
+        float stored;
+        const char* shown;
+    };
+
+    // Clicks the label open, types, and confirms with Return (or drops the text with Escape).
+    void typeInto(juce::Label& label, const juce::String& text, bool confirm = true)
+    {
+        click(label, label.getLocalBounds().getCentre().toFloat());
+        ASSERT_NE(label.getCurrentTextEditor(), nullptr) << "a single click opens the editor";
+        EXPECT_TRUE(label.getCurrentTextEditor()->getText().isEmpty()) << "the editor opens empty";
+        type(text, confirm);
+        EXPECT_EQ(label.getCurrentTextEditor(), nullptr);
+    }
+
+    // Types each case into the label, then checks the stored value, the label's text and anything else.
+    void typeCases(
+        juce::Label& label, const std::atomic<float>& value, const std::vector<TypedCase>& cases,
+        const std::function<void(const TypedCase&)>& check = [](const TypedCase&) {})
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.typed);
+            typeInto(label, c.typed, c.confirm);
+            EXPECT_EQ(value.load(), c.stored);
+            EXPECT_EQ(label.getText(), juce::String(c.shown));
+            check(c);
+        }
     }
 
     // Paints the window once, which is when the wheel lays out its segments.
