@@ -6,8 +6,9 @@
 #include "modules/WindowEdits.h"
 
 BeatModule::BeatModule(juce::AudioProcessorValueTreeState& parameters, int moduleSlot)
-    : slot(moduleSlot), beatSelector(parameters, moduleSlot), stepValues(parameters, moduleSlot),
-      stepLane(parameters, moduleSlot, beatSelector.getStepRow()),
+    : slot(moduleSlot), steps(RawValues::beats(storedValuesOf(parameters), moduleSlot)),
+      beatSelector(parameters, moduleSlot, steps), stepValues(parameters, moduleSlot, steps),
+      stepLane(steps, beatSelector.getStepRow()),
       moduleCount(RawValues::find(storedValuesOf(parameters), ParameterIds::numberOfModules)),
       turnedOn(RawValues::module(storedValuesOf(parameters), moduleSlot).moduleTurnedOn)
 {

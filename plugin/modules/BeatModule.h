@@ -10,6 +10,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 // One module slot's panel: the rhythm wheel above, the chosen step's velocity and length, the step controls
 // below and the lane of every shown step's velocity and length under them; carries the module's delete and
@@ -47,6 +48,8 @@ private:
     void deleteRhythm();
 
     int slot;
+    // Every step of the module, shared by the controls below the wheel.
+    const std::vector<RawValues::Beat> steps;
     BeatSelector beatSelector;
     std::unique_ptr<RhythmDisplay> rhythmDisplay;
     StepValues stepValues;

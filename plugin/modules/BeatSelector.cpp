@@ -1,26 +1,13 @@
 #include "modules/BeatSelector.h"
 
-#include "engine/ParameterFamilies.h"
 #include "engine/ParameterIds.h"
 #include "modules/StoredValues.h"
 
-#include <cmath>
-
-namespace
-{
-// The row shows one step for each whole selected step.
-float stepsShownFor(float selection)
-{
-    return std::floor(ParameterFamilies::selectionOfBeats.clamp(selection));
-}
-} // namespace
-
-BeatSelector::BeatSelector(juce::AudioProcessorValueTreeState& parameters, int slot)
-    : stepRow(parameters, 4, [this](int stepNumber) { chooseStep(stepNumber); })
+BeatSelector::BeatSelector(juce::AudioProcessorValueTreeState& parameters, int slot,
+                           const std::vector<RawValues::Beat>& steps)
+    : stepRow(parameters, 4, [this](int stepNumber) { chooseStep(stepNumber); }), stepValues(steps)
 {
     const auto stored = storedValuesOf(parameters);
-
-    stepValues = RawValues::beats(stored, slot);
 
     baseNote = RawValues::find(stored, ParameterIds::midiNoteNumber);
     selection = RawValues::module(stored, slot).selectionOfBeats;
@@ -66,7 +53,7 @@ void BeatSelector::updateRhythmSelection(float count)
 
 void BeatSelector::refresh()
 {
-    const auto shown = stepsShownFor(selection->load());
+    const auto shown = StepSelector::stepsFor(selection->load());
 
     if (static_cast<float>(stepRow.getNumSteps()) != shown)
     {

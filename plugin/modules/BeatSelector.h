@@ -16,7 +16,9 @@
 class BeatSelector : public juce::Component
 {
 public:
-    BeatSelector(juce::AudioProcessorValueTreeState& parameters, int slot);
+    // `steps` holds every step of the module slot and outlives the selector.
+    BeatSelector(juce::AudioProcessorValueTreeState& parameters, int slot,
+                 const std::vector<RawValues::Beat>& steps);
     ~BeatSelector() override;
 
     // Rebuilds the step row with that many steps; the controls below follow its highlighted step 1.
@@ -37,7 +39,7 @@ private:
     void chooseStep(int stepNumber);
 
     StepSelector stepRow;
-    std::vector<RawValues::Beat> stepValues;
+    const std::vector<RawValues::Beat>& stepValues;
     std::atomic<float>* baseNote;
     std::atomic<float>* selection;
     std::unique_ptr<sustain> sustainToggle;

@@ -1,16 +1,12 @@
 #include "modules/StepLane.h"
 
 #include "engine/ParameterFamilies.h"
-#include "engine/qvMidiMessage.h"
 #include "look/Palette.h"
-#include "modules/StoredValues.h"
+#include "modules/StepValueBox.h"
 
-StepLane::StepLane(juce::AudioProcessorValueTreeState& parameters, int slot, StepSelector& stepRow)
-    : row(stepRow)
+StepLane::StepLane(const std::vector<RawValues::Beat>& moduleSteps, StepSelector& stepRow)
+    : row(stepRow), steps(moduleSteps)
 {
-    const auto stored = storedValuesOf(parameters);
-    steps = RawValues::beats(stored, slot);
-
     drawn.reserve(steps.size());
     setComponentID("stepLane");
     setInterceptsMouseClicks(false, false);
@@ -28,7 +24,7 @@ template <typename Visit> void StepLane::forEachShown(Visit&& visit) const
 
         const auto& values = steps[static_cast<std::size_t>(number - 1)];
         visit(Shown{step.getBounds().withY(0).withHeight(getHeight()),
-                    qvMidiMessage::velocityByte(ParameterFamilies::velocity.clamp(values.velocity->load())),
+                    StepValueBox::velocity.unitsOf(values.velocity->load()),
                     ParameterFamilies::noteLength.clamp(values.noteLength->load())});
     }
 }

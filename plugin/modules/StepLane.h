@@ -3,8 +3,6 @@
 #include "engine/RawValues.h"
 #include "modules/StepSelector.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
-
 #include <utility>
 #include <vector>
 
@@ -14,7 +12,8 @@
 class StepLane : public juce::Component
 {
 public:
-    StepLane(juce::AudioProcessorValueTreeState& parameters, int slot, StepSelector& stepRow);
+    // `steps` holds every step of the module slot and outlives the lane.
+    StepLane(const std::vector<RawValues::Beat>& steps, StepSelector& stepRow);
     ~StepLane() override;
 
     void refresh();
@@ -37,7 +36,7 @@ private:
     template <typename Visit> void forEachShown(Visit&& visit) const;
 
     StepSelector& row;
-    std::vector<RawValues::Beat> steps;
+    const std::vector<RawValues::Beat>& steps;
     std::vector<Shown> drawn;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(StepLane)

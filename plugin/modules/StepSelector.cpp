@@ -1,6 +1,9 @@
 #include "modules/StepSelector.h"
 
+#include "engine/ParameterFamilies.h"
 #include "look/Palette.h"
+
+#include <cmath>
 
 namespace
 {
@@ -8,6 +11,11 @@ constexpr int gap = 5;
 constexpr int pagedGap = 3;
 constexpr int arrowWidth = 14;
 } // namespace
+
+float StepSelector::stepsFor(float selection)
+{
+    return std::floor(ParameterFamilies::selectionOfBeats.clamp(selection));
+}
 
 StepSelector::StepSelector(juce::AudioProcessorValueTreeState&, int numberOfSteps,
                            std::function<void(int)> stepChosen)

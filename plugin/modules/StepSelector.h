@@ -20,6 +20,9 @@ public:
     void generateSteps(float numberOfSteps);
     void updateRhythmBeatsAvailable(float numberOfSteps) { generateSteps(numberOfSteps); }
 
+    // The steps a module's stored selection shows: one for each whole selected step.
+    static float stepsFor(float selection);
+
     int getNumSteps() const { return static_cast<int>(steps.size()); }
     Step& getStep(int number) { return *steps[static_cast<std::size_t>(number - 1)]; }
 

@@ -1,19 +1,19 @@
 #include "modules/StepValues.h"
 
-#include "engine/ParameterFamilies.h"
 #include "engine/ProjectSettings.h"
 #include "look/Palette.h"
+#include "modules/StepSelector.h"
 #include "modules/StoredValues.h"
-
-#include <cmath>
 
 namespace
 {
 const juce::Rectangle<float> switchArea{0.0f, 0.0f, 30.0f, 20.0f};
 } // namespace
 
-StepValues::StepValues(juce::AudioProcessorValueTreeState& parameters, int slot)
-    : velocityBox("VEL", StepValueBox::velocity, chosenOf(&RawValues::Beat::velocity),
+StepValues::StepValues(juce::AudioProcessorValueTreeState& parameters, int slot,
+                       const std::vector<RawValues::Beat>& moduleSteps)
+    : steps(moduleSteps), selection(RawValues::module(storedValuesOf(parameters), slot).selectionOfBeats),
+      velocityBox("VEL", StepValueBox::velocity, chosenOf(&RawValues::Beat::velocity),
                   targetsOf(&RawValues::Beat::velocity)),
       lengthBox("LEN", StepValueBox::length, chosenOf(&RawValues::Beat::noteLength),
                 targetsOf(&RawValues::Beat::noteLength)),
@@ -21,10 +21,6 @@ StepValues::StepValues(juce::AudioProcessorValueTreeState& parameters, int slot)
                 {DrawnButton::textGlyph("ALL", juce::Font(9.0f, juce::Font::bold), switchArea)},
                 {Palette::toggleGreen, Palette::panelGreen, Palette::white, Palette::ink})
 {
-    const auto stored = storedValuesOf(parameters);
-    steps = RawValues::beats(stored, slot);
-    selection = RawValues::module(stored, slot).selectionOfBeats;
-
     setComponentID("stepValues");
     velocityBox.setComponentID("velocity");
     lengthBox.setComponentID("length");
@@ -59,8 +55,7 @@ StepValueBox::Targets StepValues::targetsOf(Member member)
         if (!allSteps)
             return targets;
 
-        const auto selected =
-            static_cast<int>(std::floor(ParameterFamilies::selectionOfBeats.clamp(selection->load())));
+        const auto selected = static_cast<int>(StepSelector::stepsFor(selection->load()));
         for (int beat = 1; beat <= selected; ++beat)
             if (beat != chosenStep)
                 targets.push_back(steps[static_cast<std::size_t>(beat - 1)].*member);

@@ -14,7 +14,9 @@
 class StepValues : public juce::Component
 {
 public:
-    StepValues(juce::AudioProcessorValueTreeState& parameters, int slot);
+    // `steps` holds every step of the module slot and outlives the row.
+    StepValues(juce::AudioProcessorValueTreeState& parameters, int slot,
+               const std::vector<RawValues::Beat>& steps);
     ~StepValues() override;
 
     // The step whose values are shown (from 1), as the step row chose it.
@@ -33,7 +35,7 @@ private:
     StepValueBox::Chosen chosenOf(Member member);
     StepValueBox::Targets targetsOf(Member member);
 
-    std::vector<RawValues::Beat> steps;
+    const std::vector<RawValues::Beat>& steps;
     std::atomic<float>* selection;
     int chosenStep = 1;
     bool allSteps = false;
