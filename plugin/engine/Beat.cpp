@@ -29,10 +29,8 @@ void Beat::applyMidiMessages(std::unique_ptr<MidiController>& controller, double
     if (values.beatOnOff->load() == 0.0f || !controller->coversBar(onBar))
         return;
 
-    const float note = std::fma(Families::octave.clamp(values.octave->load()), 12.0f,
-                                Families::midiNoteNumber.clamp(midiNoteNumber->load())) +
-                       Families::semitone.clamp(values.semitone->load());
-    const auto noteNumber = static_cast<int>(note);
+    const auto noteNumber =
+        static_cast<int>(noteOf(midiNoteNumber->load(), values.octave->load(), values.semitone->load()));
 
     // Offsets can reach past either end of the MIDI note range; such notes are not played.
     if (noteNumber < 0 || noteNumber > 127)

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "engine/MidiController.h"
+#include "engine/ParameterFamilies.h"
 #include "engine/RawValues.h"
 #include "engine/qvMidiMessage.h"
 
 #include <atomic>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,6 +19,15 @@ public:
 
     void setBarPositionLength(double newBarPosition, double newBarLength);
     void applyMidiMessages(std::unique_ptr<MidiController>& controller, double modulePosition);
+
+    // The note a step plays, from raw values each clamped to its range: the base note moved by the step's
+    // octaves and semitones. Its whole part is the note number; outside 0 to 127 nothing plays.
+    static float noteOf(float baseNote, float octave, float semitone)
+    {
+        namespace Families = ParameterFamilies;
+        return std::fma(Families::octave.clamp(octave), 12.0f, Families::midiNoteNumber.clamp(baseNote)) +
+               Families::semitone.clamp(semitone);
+    }
 
 private:
     int moduleIndex;

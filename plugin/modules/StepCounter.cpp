@@ -1,13 +1,12 @@
 #include "modules/StepCounter.h"
 
+#include "engine/Beat.h"
 #include "engine/ParameterFamilies.h"
 #include "look/LabelStyle.h"
 #include "look/Palette.h"
 #include "modules/WindowEdits.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
-
-#include <cmath>
 
 namespace
 {
@@ -54,11 +53,8 @@ void StepCounter::formatNoteAndUpdateLabel()
                    const auto signedText = [](float value)
                    { return value < 0.0f ? juce::String(value) : "+" + juce::String(value); };
 
-                   // The note the engine plays, from the same clamped values.
+                   const auto note = static_cast<int>(Beat::noteOf(base, octave, offset));
                    const auto octaves = ParameterFamilies::octave.clamp(octave);
-                   const auto note = static_cast<int>(
-                       std::fma(octaves, 12.0f, ParameterFamilies::midiNoteNumber.clamp(base)) +
-                       offsetRange.clamp(offset));
                    const auto text =
                        signedText(offset) + " / " + juce::MidiMessage::getMidiNoteName(note, true, true, 3);
                    return octaves == 0.0f ? text : text + "\n" + signedText(octaves) + " oct";
