@@ -3,7 +3,8 @@
 #include "look/ArtworkPaths.h"
 #include "look/Palette.h"
 
-fileButton::fileButton(juce::AudioProcessorValueTreeState&, std::function<void(PatternReplacer::Command)> command)
+fileButton::fileButton(juce::AudioProcessorValueTreeState&,
+                       std::function<void(PatternReplacer::Command)> command)
     : DrawnButton({0.0f, 0.0f, 86.0f, 25.0f}, 5.0f,
                   artwork({ArtworkPaths::documentSymbol, ArtworkPaths::fileCaption}),
                   {Palette::toggleGreen, Palette::panelGreen, Palette::white, Palette::ink}),
@@ -23,20 +24,18 @@ void fileButton::clicked(const juce::ModifierKeys&)
     menu.setLookAndFeel(&menuLook);
 
     // The button shows its on drawing while the menu, and the command started from it, run.
-    alsoOn = true;
-    repaint();
+    showOn(true);
     chooseItem(menu.show());
 }
 
 void fileButton::chooseItem(int item)
 {
-    alsoOn = true;
+    showOn(true);
 
     if (item == newItem)
         fileCommand(PatternReplacer::Command::newBeat);
     else if (item == loadItem)
         fileCommand(PatternReplacer::Command::loadBeat);
 
-    alsoOn = false;
-    repaint();
+    showOn(false);
 }
