@@ -71,7 +71,6 @@ public:
 
     // The MIDI channel (1 to 16) of every note the plug-in writes; incoming MIDI keeps its own. A setting,
     // not a parameter: kept with the host's project and in preset files; a change marks the project changed.
-    static constexpr int defaultOutputChannel = PatternReplacer::defaultChannel;
     void setOutputChannel(int channel);
     int getOutputChannel() const { return outputChannel.load(); }
 
@@ -107,7 +106,7 @@ private:
     std::unique_ptr<ParameterState> parameterState;
     std::unique_ptr<Sequencer> sequencer;
     std::atomic<bool> followsHost{false};
-    std::atomic<int> outputChannel{defaultOutputChannel};
+    std::atomic<int> outputChannel{PatternReplacer::defaultChannel};
     std::atomic<bool> notesToEnd{false};
     std::atomic<int> playingSlot{-1};
     std::atomic<int> playingBeat{0};
