@@ -620,12 +620,7 @@ TEST_F(EditorWindow, UndoAndRedoStepThroughTheGestures)
          [&] {
              click(panelAt(0).wheel(), {96.0f + 53.7f, 96.0f - 53.7f});
          }},
-        {"a typed count",
-         [&]
-         {
-             click(panelAt(1).beatsLabel(), {20.0f, 9.0f});
-             type("7");
-         }},
+        {"a typed count", [&] { typeInto(panelAt(1).beatsLabel(), "7"); }},
         {"an octave step",
          [&] {
              click(panelAt(0).octaveUp(), {10.0f, 5.0f});
@@ -641,12 +636,7 @@ TEST_F(EditorWindow, UndoAndRedoStepThroughTheGestures)
              dragUp(panelAt(1).velocityBox(), {45.0f, 10.0f}, 15.0f);
              click(panelAt(1).allSteps(), {15.0f, 10.0f});
          }},
-        {"a typed length",
-         [&]
-         {
-             click(panelAt(2).lengthLabel(), {20.0f, 10.0f});
-             type("35");
-         }},
+        {"a typed length", [&] { typeInto(panelAt(2).lengthLabel(), "35"); }},
         {"add",
          [&] {
              click(page().addCard(), {108.0f, 100.0f});
@@ -750,11 +740,7 @@ TEST_F(EditorWindow, UndoKeepsItsHistoryAndLeavesTheHostsChanges)
     auto& beats = raw(Ids::module(Ids::numberOfBeats, 0));
     auto& bars = raw(Ids::module(Ids::numberOfBars, 0));
     const auto typeCount = [&](const juce::String& label, const juce::String& text)
-    {
-        auto& typed = WindowPage(page().moduleList().getModule(0)).find<juce::Label>(label);
-        click(typed, typed.getLocalBounds().getCentre().toFloat());
-        type(text);
-    };
+    { typeInto(WindowPage(page().moduleList().getModule(0)).find<juce::Label>(label), text); };
     const auto ctrl = [&](char letter)
     { pressKey(juce::KeyPress(letter, juce::ModifierKeys::commandModifier, 0)); };
 
@@ -832,8 +818,7 @@ TEST_F(EditorWindow, VelocityAndLengthEditsAreHostGesturesThatUndoAndPlay)
     EXPECT_EQ(nextNoteOfStep2(), 61) << "the next note-on plays the new velocity";
 
     click(panel.allSteps(), {15.0f, 10.0f});
-    click(panel.lengthLabel(), {20.0f, 10.0f});
-    type("20");
+    typeInto(panel.lengthLabel(), "20");
     for (int beat = 1; beat <= 4; ++beat)
         EXPECT_EQ(raw(Ids::beat(Ids::noteLength, 0, beat)), 0.2f) << beat;
     EXPECT_TRUE(waitUntil([&] { return changes.count > 0; })) << "the project is marked changed";

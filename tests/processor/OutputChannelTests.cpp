@@ -95,9 +95,7 @@ TEST_F(OutputChannel, OlderFilesPlayOnChannelTwoAndBadValuesAreClamped)
         const auto text = withChannel(source, c.text, c.present);
 
         QuorvinAudioProcessor fromHost;
-        juce::MemoryBlock blob;
-        juce::AudioProcessor::copyXmlToBinary(*juce::parseXML(text), blob);
-        restore(fromHost, blob);
+        restore(fromHost, *juce::parseXML(text));
         EXPECT_EQ(fromHost.getOutputChannel(), c.channel);
 
         QuorvinAudioProcessor again;

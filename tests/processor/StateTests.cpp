@@ -64,10 +64,7 @@ TEST_F(PatternState, EveryNameReadsBackThroughHostStateAndPresetFile)
         auto state = processor.getValueTreeState().copyState();
         state.removeChild(0, nullptr);
         state.addChild(NameTree::create(name), 0, nullptr);
-        juce::MemoryBlock blob;
-        juce::AudioProcessor::copyXmlToBinary(*state.createXml(), blob);
-
-        restore(viaBlob, blob);
+        restore(viaBlob, *state.createXml());
         EXPECT_EQ(viaBlob.getPresetName(), name);
         restore(viaBlobAgain, stateOf(viaBlob));
         EXPECT_EQ(viaBlobAgain.getPresetName(), name);
@@ -350,11 +347,9 @@ TEST_F(PatternState, ProgramsLoadTheFactoryPatternsAndTheChoiceTravelsWithTheHos
         auto xml = juce::parseXML(
             preset.loadFileAsString().replace("<state", juce::String("<state ") + c.attribute));
         ASSERT_NE(xml, nullptr) << c.attribute;
-        juce::MemoryBlock blob;
-        juce::AudioProcessor::copyXmlToBinary(*xml, blob);
         QuorvinAudioProcessor target;
         target.setCurrentProgram(4);
-        restore(target, blob);
+        restore(target, *xml);
         EXPECT_EQ(target.getCurrentProgram(), c.program) << c.attribute;
     }
 }

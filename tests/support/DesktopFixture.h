@@ -128,6 +128,16 @@ struct DesktopFixture : testing::Test
         juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     }
 
+    // Clicks the label open, types, and confirms with Return (or drops the text with Escape).
+    void typeInto(juce::Label& label, const juce::String& text, bool confirm = true)
+    {
+        click(label, label.getLocalBounds().getCentre().toFloat());
+        ASSERT_NE(label.getCurrentTextEditor(), nullptr) << "a single click opens the editor";
+        EXPECT_TRUE(label.getCurrentTextEditor()->getText().isEmpty()) << "the editor opens empty";
+        type(text, confirm);
+        EXPECT_EQ(label.getCurrentTextEditor(), nullptr);
+    }
+
     // A key pressed on the keyboard, for whatever has the focus.
     void pressKey(const juce::KeyPress& key) { window.getPeer()->handleKeyPress(key); }
 

@@ -37,16 +37,6 @@ struct PanelFixture : DesktopFixture
         const char* shown;
     };
 
-    // Clicks the label open, types, and confirms with Return (or drops the text with Escape).
-    void typeInto(juce::Label& label, const juce::String& text, bool confirm = true)
-    {
-        click(label, label.getLocalBounds().getCentre().toFloat());
-        ASSERT_NE(label.getCurrentTextEditor(), nullptr) << "a single click opens the editor";
-        EXPECT_TRUE(label.getCurrentTextEditor()->getText().isEmpty()) << "the editor opens empty";
-        type(text, confirm);
-        EXPECT_EQ(label.getCurrentTextEditor(), nullptr);
-    }
-
     // Types each case into the label, then checks the stored value, the label's text and anything else.
     void typeCases(
         juce::Label& label, const std::atomic<float>& value, const std::vector<TypedCase>& cases,

@@ -31,6 +31,14 @@ struct StateFixture : testing::Test
         target.setStateInformation(blob.getData(), static_cast<int>(blob.getSize()));
     }
 
+    // Restores `target` from a host state that holds `xml`.
+    static void restore(QuorvinAudioProcessor& target, const juce::XmlElement& xml)
+    {
+        juce::MemoryBlock blob;
+        juce::AudioProcessor::copyXmlToBinary(xml, blob);
+        restore(target, blob);
+    }
+
     // The spread stored into the raw values, the way the editor stores them.
     static void applySpread(QuorvinAudioProcessor& target)
     {
