@@ -3,8 +3,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/PatchedJuceClient.cmake)
 # JUCE 7.0.5's LV2 client describes the plug-in in Turtle that the LV2 schema refuses (port properties and port
 # groups on parameters, a maintainer and a release on something that is no project, a UI feature given as
 # extension data and extension data as a feature, an undefined program property), with scale points in 0-1
-# fractions beside ranges in the parameter's own units, the maker's e-mail address as a file in the bundle and no word that the
-# plug-in is a MIDI effect. It also reads the host's position only from time:beat, which Ardour and jalv do not
+# fractions beside ranges in the parameter's own units, the maker's e-mail address as a file in the bundle and
+# no word that the plug-in is a MIDI effect. It also reads the host's position only from time:beat, which Ardour and jalv do not
 # send. The client is compiled from a copy of Debian's source with these changes.
 function(quorvin_patch_lv2_client)
     # Ardour and jalv give the position in bars and beats into the bar; the bar's start comes from the bar's

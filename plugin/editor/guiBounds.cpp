@@ -10,8 +10,8 @@ namespace
 constexpr float makerWordmarkShift = 10.0f;
 } // namespace
 
-guiBounds::guiBounds(juce::AudioProcessorValueTreeState& state, std::function<void(PatternReplacer::Command)> fileCommand,
-                     Settings settings)
+guiBounds::guiBounds(juce::AudioProcessorValueTreeState& state,
+                     std::function<void(PatternReplacer::Command)> fileCommand, Settings settings)
     : viewport(new juce::Viewport(juce::String())), moduleList(state, viewport), noteButton(state),
       channelChoice(std::move(settings.outputChannel), std::move(settings.setOutputChannel)),
       menuRow(

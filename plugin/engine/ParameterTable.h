@@ -5,9 +5,9 @@
 // Every parameter family, one row each, in creation order within its scope:
 //   row(code name, ID base, minimum, maximum, interval (0 = continuous), default, default rule (Rule::),
 //       automatable, discrete, boolean)
-// The row is all there is to a family: its ID base (ParameterIds), its range and flags (ParameterFamilies) and
-// its raw value in the module's or the step's bundle (RawValues) are all made from it under the code name. The
-// name a host lists is the ID base, without the trailing "R" of a step's.
+// The row is all there is to a family: its ID base (ParameterIds), its range and flags (ParameterFamilies)
+// and its raw value in the module's or the step's bundle (RawValues) are all made from it under the code
+// name. The name a host lists is the ID base, without the trailing "R" of a step's.
 
 // clang-format off
 #define QUORVIN_GLOBAL_FAMILIES(row)                                                                                                                                    \

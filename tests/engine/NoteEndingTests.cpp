@@ -28,7 +28,6 @@ void makeLongModules(RawParameters& p)
     }
 }
 
-
 std::vector<std::int64_t> everyNth(std::int64_t first, std::int64_t step, int count)
 {
     std::vector<std::int64_t> samples;

@@ -95,7 +95,8 @@ TEST(FactoryPatterns, MissingOnesAreInstalledAndUsersFilesAreKept)
     ASSERT_TRUE(usersOwn.replaceWithText("my own clave"));
 
     QuorvinAudioProcessor processor;
-    processor.run(PatternReplacer::Command::loadBeat); // no window, so nothing is chosen: only the folder is made ready
+    // No window, so nothing is chosen: only the folder is made ready.
+    processor.run(PatternReplacer::Command::loadBeat);
 
     for (const auto& name : patternFilesIn(repositoryPatterns))
     {

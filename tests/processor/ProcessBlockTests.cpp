@@ -147,7 +147,6 @@ TEST(ProcessBlock, AStepOfVelocityZeroIsARest)
     EXPECT_EQ(host.soundingNotes(), 0);
 }
 
-// A restart lands on the host's next bar line in the host's metre; the loop's own bars stay four quarters.
 // A pattern replaced while a note sounds ends that note at the start of the next block: the old pattern's
 // held note would otherwise sound into the new one, and a new pattern with no notes would never end it.
 TEST(ProcessBlock, AReplacedPatternEndsWhatTheOldOneLeftSounding)
@@ -199,6 +198,7 @@ TEST(ProcessBlock, AReplacedPatternEndsWhatTheOldOneLeftSounding)
     }
 }
 
+// A restart lands on the host's next bar line in the host's metre; the loop's own bars stay four quarters.
 TEST(ProcessBlock, RestartLandsOnTheHostsBarLineInEveryMetre)
 {
     namespace Ids = ParameterIds;
