@@ -17,9 +17,6 @@ constexpr double minimumLoopSamples = 1.0;
 // block's edge to count as on it.
 constexpr double barLineTolerance = 1.0e-6;
 
-// Returned for a bar line that the block does not reach.
-constexpr double noBarLine = -1.0;
-
 // A note plays at the sample nearest its exact time, so a block's span begins half a sample before it.
 constexpr double halfSample = 0.5;
 
@@ -169,8 +166,12 @@ void MidiController::followHostsBars(const playPositionInformation& position)
 {
     // Free running, the loop moves on by as many bars as the host's position did: a tempo change inside the
     // last block moved it by less (or more) than that block's length at its starting tempo.
+    // At a steady tempo the loop keeps its own count of samples: the host's rounding of its position to
+    // whole samples, at every cycle of a loop range, would otherwise add up.
+    const double samplesPerBar = 60.0 * sampleRate / (position.bpm / 4.0);
     const bool followsOn = position.continuity == Continuity::continues && !fromTheTop &&
-                           positionSamplesPerBar > 0.0 && lastBlockSamples > 0;
+                           positionSamplesPerBar > 0.0 && lastBlockSamples > 0 &&
+                           samplesPerBar != positionSamplesPerBar;
 
     if (followsOn)
     {
@@ -196,7 +197,7 @@ void MidiController::takeBackLastBlock()
         resetLoop->store(1.0f);
 }
 
-double MidiController::samplesToHostBarLine(const playPositionInformation& position) const
+std::optional<double> MidiController::samplesToHostBarLine(const playPositionInformation& position) const
 {
     // Decided in samples: quarter-note sums land a hair off the bar line that falls on a block's end.
     const double samplesPerQuarter = 60.0 * sampleRate / position.bpm;
@@ -205,22 +206,29 @@ double MidiController::samplesToHostBarLine(const playPositionInformation& posit
         (position.ppqPosition - position.ppqPositionOfLastBarStart) * samplesPerQuarter, samplesPerHostBar);
 
     if (!std::isfinite(samplesIntoBar))
-        return noBarLine;
+        return std::nullopt;
 
-    const double samplesToBarLine =
-        samplesIntoBar < barLineTolerance ? 0.0 : samplesPerHostBar - samplesIntoBar;
-    return samplesToBarLine <= numSamples + barLineTolerance ? samplesToBarLine : noBarLine;
+    // A bar line less than half a sample before the block's first sample is this block's: its note rounds
+    // to that sample (a host's sample count rounds a bar line that falls between samples).
+    if (samplesIntoBar < halfSample)
+        return -samplesIntoBar;
+
+    const double samplesToBarLine = samplesPerHostBar - samplesIntoBar;
+    if (samplesToBarLine > numSamples + barLineTolerance)
+        return std::nullopt;
+    return samplesToBarLine;
 }
 
 void MidiController::realignToBarLine(const playPositionInformation& position)
 {
-    const double samplesToBarLine = samplesToHostBarLine(position);
+    const auto barLine = samplesToHostBarLine(position);
 
-    if (samplesToBarLine == noBarLine)
+    if (!barLine)
         return;
 
     // The loop's end, and so its next start, now falls on the bar line, even when that is more than a
-    // loop away.
+    // loop away; never before the first window, which would lose the loop's first note.
+    const double samplesToBarLine = std::max(*barLine, windowsOffset);
     loopPosition = wrapInto(loopLength - samplesToBarLine + windowsOffset, loopLength);
     resetLoop->store(0.0f);
     lastBlockStart.restarted = true;
@@ -248,11 +256,9 @@ bool MidiController::placeOnHostTimeline(const playPositionInformation& position
 
     if (resetLoop->load() != 0.0f)
     {
-        const double samplesToBarLine = samplesToHostBarLine(position);
-
-        if (samplesToBarLine != noBarLine)
+        if (const auto samplesToBarLine = samplesToHostBarLine(position))
         {
-            anchorBars = (position.ppqPosition + samplesToBarLine / samplesPerQuarter) / 4.0;
+            anchorBars = (position.ppqPosition + *samplesToBarLine / samplesPerQuarter) / 4.0;
             resetLoop->store(0.0f);
         }
     }

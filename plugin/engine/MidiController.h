@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -137,7 +138,9 @@ private:
     bool findBlockPosition(double bar, double& blockPosition) const;
     int toBlockOffset(double blockPosition) const;
     void setUpWindows(double length);
-    double samplesToHostBarLine(const playPositionInformation& position) const;
+    // Samples from the block's start to the host's first bar line at or after it (less than half a sample
+    // before it counts), if the block reaches it.
+    std::optional<double> samplesToHostBarLine(const playPositionInformation& position) const;
     void realignToBarLine(const playPositionInformation& position);
     bool placeOnHostTimeline(const playPositionInformation& position);
     void startScheduledNotes();

@@ -16,9 +16,9 @@ RhythmModule::RhythmModule(std::map<std::string, std::atomic<float>*>& parameter
 
 RhythmModule::Grid RhythmModule::readGrid() const
 {
-    return {Families::numberOfBars.clamp(values.numberOfBars->load()),
-            Families::numberOfBeats.clamp(values.numberOfBeats->load()),
-            Families::selectionOfBeats.clamp(values.selectionOfBeats->load())};
+    return {static_cast<double>(Families::numberOfBars.clamp(values.numberOfBars->load())),
+            static_cast<double>(Families::numberOfBeats.clamp(values.numberOfBeats->load())),
+            static_cast<double>(Families::selectionOfBeats.clamp(values.selectionOfBeats->load()))};
 }
 
 void RhythmModule::getNumberOfBars(double& runningBars)
@@ -34,7 +34,7 @@ void RhythmModule::getNumberOfBars(double& runningBars)
 double RhythmModule::calculateBarSpan() const
 {
     const Grid grid = readGrid();
-    return static_cast<double>(grid.stepLength()) * static_cast<double>(grid.selection);
+    return grid.stepLength() * grid.selection;
 }
 
 void RhythmModule::generateMidi(std::unique_ptr<MidiController>& controller)
@@ -43,11 +43,10 @@ void RhythmModule::generateMidi(std::unique_ptr<MidiController>& controller)
         return;
 
     const Grid grid = readGrid();
-    const float stepLength = grid.stepLength();
 
     // Beats 1 to ceil(selection) play; steps past numberOfBeats continue the same grid.
     const auto lastBeat = static_cast<int>(std::ceil(grid.selection));
-    const double lastBeatBar = static_cast<double>(static_cast<float>(lastBeat - 1) * grid.bars / grid.steps);
+    const double lastBeatBar = grid.stepPosition(lastBeat - 1);
 
     if (!controller->coversBars(modulePosition, modulePosition + lastBeatBar))
         return;
@@ -55,8 +54,7 @@ void RhythmModule::generateMidi(std::unique_ptr<MidiController>& controller)
     for (int j = 1; j <= lastBeat; ++j)
     {
         auto& beat = beats[static_cast<size_t>(j - 1)];
-        beat->setBarPositionLength(static_cast<double>(static_cast<float>(j - 1) * grid.bars / grid.steps),
-                                   static_cast<double>(stepLength));
+        beat->setBarPositionLength(grid.stepPosition(j - 1), grid.stepLength());
         beat->applyMidiMessages(controller, modulePosition);
     }
 }
@@ -68,7 +66,7 @@ int RhythmModule::beatAt(double loopBars) const
         return 0;
 
     const Grid grid = readGrid();
-    const auto step = static_cast<int>((loopBars - modulePosition) / static_cast<double>(grid.stepLength()));
+    const auto step = static_cast<int>((loopBars - modulePosition) / grid.stepLength());
     return std::min(
         step + 1, std::min(static_cast<int>(std::ceil(grid.selection)), ProjectSettings::numberOfBeatSlots));
 }

@@ -31,12 +31,14 @@ public:
     int beatAt(double loopBars) const;
 
 private:
+    // Computed in double precision: at slow tempi a float's rounding of a step's place is heard.
     struct Grid
     {
-        float bars;
-        float steps;
-        float selection;
-        float stepLength() const { return bars / steps; }
+        double bars;
+        double steps;
+        double selection;
+        double stepLength() const { return bars / steps; }
+        double stepPosition(int step) const { return step * bars / steps; }
     };
 
     bool isTurnedOn() const { return values.moduleTurnedOn->load() != 0.0f; }

@@ -21,7 +21,8 @@ bool TransportReader::read(const Report* report, int numSamples,
                            MidiController::playPositionInformation& position)
 {
     const double lastQuartersPerSample = quartersPerSample();
-    const double countedPpq = ppq + lastBlockSamples * lastQuartersPerSample;
+    const double lastBpm = bpm;
+    double countedPpq = ppq + lastBlockSamples * lastQuartersPerSample;
     std::optional<std::int64_t> countedTime;
     if (timeInSamples)
         countedTime = *timeInSamples + lastBlockSamples;
@@ -51,6 +52,9 @@ bool TransportReader::read(const Report* report, int numSamples,
 
         if (report->bpm && *report->bpm > 0.0 && std::isfinite(*report->bpm))
             bpm = *report->bpm;
+
+        // Through a tempo ramp the last block moved at the mean of the tempi at its two ends.
+        countedPpq = ppq + lastBlockSamples * (lastQuartersPerSample + quartersPerSample()) / 2.0;
         if (report->timeSigNumerator && report->timeSigDenominator)
         {
             numerator = *report->timeSigNumerator;
@@ -66,10 +70,18 @@ bool TransportReader::read(const Report* report, int numSamples,
         ppq = positionOf(*report, position.continuity, countedPpq, lastQuartersPerSample);
         barStartPpq = report->ppqPositionOfLastBarStart.value_or(0.0);
         timeInSamples = report->timeInSamples;
+
+        const bool changed = bpm != lastBpm;
+        tempoSlope = changed && tempoChangedLastBlock && lastBlockSamples > 0 &&
+                             position.continuity == Continuity::continues
+                         ? (bpm - lastBpm) / lastBlockSamples
+                         : 0.0;
+        tempoChangedLastBlock = changed;
     }
 
     lastBlockSamples = numSamples;
-    position.bpm = bpm;
+    // A ramp goes on through the block: the notes are placed at its mean tempo.
+    position.bpm = std::max(bpm + tempoSlope * numSamples / 2.0, bpm / 2.0);
     position.ppqPosition = ppq;
     position.ppqPositionOfLastBarStart = barStartPpq;
     position.timeSigNumerator = numerator;
@@ -94,7 +106,15 @@ MidiController::Continuity TransportReader::continuityOf(const Report& report, d
             return Continuity::continues;
         if (lastBlockSamples > 0 && *report.timeInSamples == *timeInSamples)
             return Continuity::replayed;
-        if (gap > 0 && static_cast<double>(gap) <= missedCyclesLimitSeconds * sampleRate)
+
+        // Missed cycles move the musical position on as far as the samples: a pre-roll's clamped sample
+        // count would make a locate to just past zero look like them.
+        const bool musicAgrees =
+            !report.ppqPosition || std::abs(*report.ppqPosition - countedPpq - static_cast<double>(gap) *
+                                                                                   quartersPerSample()) /
+                                           quartersPerSample() <=
+                                       MidiController::jumpToleranceSeconds * sampleRate;
+        if (gap > 0 && static_cast<double>(gap) <= missedCyclesLimitSeconds * sampleRate && musicAgrees)
             return Continuity::skipped;
         return Continuity::jumped;
     }
@@ -117,9 +137,13 @@ double TransportReader::positionOf(const Report& report, Continuity continuity, 
         return hostPpq;
 
     if (continuity == Continuity::continues)
-        return std::abs(hostPpq - countedPpq) <= tick
-                   ? countedPpq
-                   : tempoChangedOnABeat(hostPpq, lastQuartersPerSample).value_or(hostPpq);
+    {
+        // A tempo that changed inside the last block changed on one of its beats (a marker) unless the
+        // host's position says otherwise; a ramp moved it at the mean tempo.
+        if (const auto onABeat = tempoChangedOnABeat(hostPpq, lastQuartersPerSample))
+            return *onABeat;
+        return std::abs(hostPpq - countedPpq) <= tick ? countedPpq : hostPpq;
+    }
 
     if (report.timeInSamples && std::abs(hostPpq - fromSamples()) <= tick)
         return fromSamples();

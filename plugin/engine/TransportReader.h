@@ -64,4 +64,6 @@ private:
     int denominator = 4;
     std::optional<std::int64_t> timeInSamples; // at the last block's start
     int lastBlockSamples = 0;
+    bool tempoChangedLastBlock = false;
+    double tempoSlope = 0.0; // BPM per sample while the host ramps its tempo
 };

@@ -12,16 +12,15 @@
 #include <string>
 #include <vector>
 
-// An independent reading of how a pattern plays, in exact fractions. Only the quantities the rules fix in
-// single precision (a step's length and position) are computed as floats; everything after that is exact.
+// An independent reading of how a pattern plays, in exact fractions from the pattern's values.
 //
 // The rules, as a musician hears them:
 // - the loop is the bar offset, then the switched-on modules one after another in playing order; a module
 //   named twice sits at its later entry, and each entry adds its length;
 // - free running, the loop starts when the transport starts; following the host, it starts at the host's
 //   time zero and nothing plays before that; either way it repeats, and a restart request re-anchors it to
-//   the host's first bar line at or after the start of a block, carried out in the first block that reaches
-//   it;
+//   the host's first bar line at or after half a sample before the start of a block, carried out in the
+//   first block that reaches it;
 // - a note starts at the sample nearest its exact time, halves up: a block takes the notes from half a sample
 //   before its start to half a sample before its end (the loop's first block in free running starts at its
 //   first sample, and following the host nothing plays before the host's zero); a note ends at its exact
@@ -192,7 +191,7 @@ private:
             if (!module.on)
                 continue;
             positions[slot] = running;
-            running += exact(module.bars / module.steps) * exact(module.selection);
+            running += exact(module.bars) / exact(module.steps) * exact(module.selection);
         }
         loopBars = running;
 
@@ -201,7 +200,7 @@ private:
             const auto& module = pattern.modules[static_cast<std::size_t>(r)];
             if (!positions[static_cast<std::size_t>(r)])
                 continue;
-            const float step = module.bars / module.steps;
+            const mpq_class step = exact(module.bars) / exact(module.steps);
             const int lastBeat = std::min(32, static_cast<int>(std::ceil(module.selection)));
 
             for (int j = 1; j <= lastBeat; ++j)
@@ -210,9 +209,8 @@ private:
                 const int note = pattern.baseNote + 12 * beat.octave + beat.semitone;
                 if (!beat.on || velocityByte(beat.velocity) == 0 || note < 0 || note > 127)
                     continue;
-                const float position = static_cast<float>(j - 1) * module.bars / module.steps;
-                const mpq_class onBar = *positions[static_cast<std::size_t>(r)] + exact(position);
-                loopNotes.push_back({onBar, onBar + exact(step) * exact(beat.noteLength), note, beat.sustain,
+                const mpq_class onBar = *positions[static_cast<std::size_t>(r)] + (j - 1) * step;
+                loopNotes.push_back({onBar, onBar + step * exact(beat.noteLength), note, beat.sustain,
                                      r * 32 + j, velocityByte(beat.velocity)});
             }
         }
@@ -240,9 +238,14 @@ private:
         for (auto k = static_cast<std::size_t>(*transport.restartRequestBlock); k < blockStarts.size(); ++k)
         {
             const mpq_class start(blockStarts[k]);
-            mpq_class barLine = hostZero + mpq_class(floorOf((start - hostZero) / hostBar)) * hostBar;
-            if (barLine < start)
+            // A bar line less than half a sample before the block's start is the block's own; free running,
+            // the loop's very first block starts exactly at its first sample.
+            const mpq_class earliest = start - mpq_class(1, 2);
+            mpq_class barLine = hostZero + mpq_class(floorOf((earliest - hostZero) / hostBar)) * hostBar;
+            if (barLine < earliest)
                 barLine += hostBar;
+            if (!transport.followsHost && k == 0)
+                barLine = std::max(barLine, start);
 
             if (barLine <= start + transport.blockSizes[k])
             {
