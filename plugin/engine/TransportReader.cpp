@@ -110,10 +110,10 @@ MidiController::Continuity TransportReader::continuityOf(const Report& report, d
         // Missed cycles move the musical position on as far as the samples: a pre-roll's clamped sample
         // count would make a locate to just past zero look like them.
         const bool musicAgrees =
-            !report.ppqPosition || std::abs(*report.ppqPosition - countedPpq - static_cast<double>(gap) *
-                                                                                   quartersPerSample()) /
-                                           quartersPerSample() <=
-                                       MidiController::jumpToleranceSeconds * sampleRate;
+            !report.ppqPosition ||
+            std::abs(*report.ppqPosition - countedPpq - static_cast<double>(gap) * quartersPerSample()) /
+                    quartersPerSample() <=
+                MidiController::jumpToleranceSeconds * sampleRate;
         if (gap > 0 && static_cast<double>(gap) <= missedCyclesLimitSeconds * sampleRate && musicAgrees)
             return Continuity::skipped;
         return Continuity::jumped;
@@ -145,7 +145,9 @@ double TransportReader::positionOf(const Report& report, Continuity continuity, 
         return std::abs(hostPpq - countedPpq) <= tick ? countedPpq : hostPpq;
     }
 
-    if (report.timeInSamples && std::abs(hostPpq - fromSamples()) <= tick)
+    // Within half a sample the samples were rounded, not the quarters; within a tick the quarters were.
+    const double samplesApart = std::abs(hostPpq - fromSamples()) / quartersPerSample();
+    if (report.timeInSamples && samplesApart > 0.5 && std::abs(hostPpq - fromSamples()) <= tick)
         return fromSamples();
 
     return hostPpq;

@@ -215,3 +215,30 @@ TEST(MendedFaults, AnyRawValuesGiveFiniteTimesAndBalancedNotes)
     // before rests were kept; the garbage still plays.
     EXPECT_GT(player.noteOns().size(), 50u) << player.noteOns().size() << " notes";
 }
+
+// A step of 3/7 bar is no float: at slow tempi and high rates a step's place in single precision was heard
+// (27 samples off at 1 BPM). Every note-on lands on the sample nearest its exact time.
+TEST(MendedFaults, SlowTempiPlaceEveryStepOnItsNearestSample)
+{
+    struct Case
+    {
+        double bpm;
+        double sampleRate;
+    };
+    for (const Case c : {Case{1.0, 96000.0}, Case{5.0, 96000.0}, Case{20.0, 96000.0}, Case{20.0, 44100.0}})
+    {
+        EnginePlayer player(c.sampleRate, c.bpm);
+        useOnlyModuleZero(player.parameters);
+        player.parameters.setModule(Ids::numberOfBars, 0, 3.0f);
+        player.parameters.setModule(Ids::numberOfBeats, 0, 7.0f);
+        player.parameters.setModule(Ids::selectionOfBeats, 0, 7.0f);
+        const double samplesPerStep = player.samplesPerBar() * 3.0 / 7.0;
+        player.play(static_cast<std::int64_t>(7 * samplesPerStep), {4096});
+
+        const auto ons = samplesOf(player.noteOns());
+        ASSERT_EQ(ons.size(), 7u) << c.bpm << " BPM";
+        for (std::size_t j = 0; j < ons.size(); ++j)
+            EXPECT_EQ(ons[j], std::llround(static_cast<double>(j) * samplesPerStep))
+                << "step " << j + 1 << " at " << c.bpm << " BPM, " << c.sampleRate << " Hz";
+    }
+}

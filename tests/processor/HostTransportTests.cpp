@@ -37,10 +37,27 @@ std::vector<ExpectedNote> expectedInBlock(const SimulatedTransport& host, bool s
     }
     return expected;
 }
+// Free running through the host's jumps (a loop range, a locate), the loop keeps its own clock: a note on
+// every quarter of the samples played since playing started, at the host's steady tempo.
+std::vector<ExpectedNote> expectedOnOwnClock(const SimulatedTransport& host, juce::int64 blockStart,
+                                             int blockSize)
+{
+    std::vector<ExpectedNote> expected;
+    const double samplesPerQuarter = 60.0 / host.bpm * host.sampleRate;
+    for (auto k = std::ceil((static_cast<double>(blockStart) - 0.5) / samplesPerQuarter);; k += 1.0)
+    {
+        const auto sample = std::llround(k * samplesPerQuarter);
+        if (sample >= blockStart + blockSize)
+            return expected;
+        expected.push_back({sample, std::fmod(k, 12.0) == 0.0 ? 48 : 36});
+    }
+}
+
 struct Row
 {
     const char* name;
-    bool free; // rows whose host jumps are the host's timeline alone: Free plays on through them
+    bool free;     // rows whose host timeline Free can be checked against
+    bool ownClock; // Free plays on through the host's jumps, counting its own samples
     double sampleRate;
     int blockSize;
     juce::int64 length; // samples played
@@ -59,14 +76,18 @@ void playRow(const Row& row, bool sync)
     const double firstQuarter = host.playHead.startPpq;
     std::vector<ExpectedNote> expected;
 
+    const bool ownClock = row.ownClock && !sync;
+
     while (host.runner.processed < row.length)
     {
         const auto size =
             static_cast<int>(std::min<juce::int64>(row.blockSize, host.playHead.samplesUntilSplit()));
-        const auto blockStart = host.playHead.hostSample();
+        const auto blockStart = ownClock ? host.runner.processed : host.playHead.hostSample();
         host.playHead.nextBlockSize = size;
         if (host.playHead.reportsPlaying())
-            for (const auto& note : expectedInBlock(host.playHead, sync, firstQuarter, blockStart, size))
+            for (const auto& note :
+                 ownClock ? expectedOnOwnClock(host.playHead, blockStart, size)
+                          : expectedInBlock(host.playHead, sync, firstQuarter, blockStart, size))
                 expected.push_back(note);
         host.process(size);
     }
@@ -81,12 +102,12 @@ void playRow(const Row& row, bool sync)
     for (std::size_t i = 0; i < std::min(ons.size(), expected.size()); ++i)
     {
         EXPECT_EQ(ons[i].message.getNoteNumber(), expected[i].note) << "note-on " << i;
-        const auto offset = std::abs(ons[i].hostSample - expected[i].hostSample);
+        const auto offset = std::abs((ownClock ? ons[i].sample : ons[i].hostSample) - expected[i].hostSample);
         if (offset > worstOffset)
             worst = i, worstOffset = offset;
     }
-    EXPECT_LE(worstOffset, 1) << "note-on " << worst << " at host sample " << ons[worst].hostSample
-                              << ", expected " << expected[worst].hostSample;
+    EXPECT_LE(worstOffset, 1) << "note-on " << worst << " at sample " << ons[worst].sample << " (host "
+                              << ons[worst].hostSample << "), expected " << expected[worst].hostSample;
     EXPECT_EQ(ons.size(), expected.size());
 }
 } // namespace
@@ -103,89 +124,107 @@ TEST(HostTransport, EveryNoteLandsOnItsQuarterWhateverTheHostDoes)
     };
 
     const Row rows[] = {
-        {"a host that tells its exact position every block", true, 48000.0, 512, 480000, {}},
-        {"Ardour's VST3 position, rounded to 1/1920 quarter", true, 48000.0, 1024, 480000, ardourVst3},
-        {"the same from a position off the tick grid", true, 48000.0, 1024, 480000,
+        {"a host that tells its exact position every block", true, false, 48000.0, 512, 480000, {}},
+        {"Ardour's VST3 position, rounded to 1/1920 quarter", true, false, 48000.0, 1024, 480000, ardourVst3},
+        {"the same from a position off the tick grid", true, false, 48000.0, 1024, 480000,
          [&](SimulatedTransport& host)
          {
              ardourVst3(host);
              host.startPpq = 127205.0 / 24000.0;
          }},
-        {"a pre-roll whose negative sample positions JUCE's VST3 client reports as zero", true, 48000.0, 512,
-         240000,
+        {"a pre-roll whose negative sample positions JUCE's VST3 client reports as zero", true, false,
+         48000.0, 512, 240000,
          [](SimulatedTransport& host)
          {
              host.startPpq = -2000.0 / 24000.0;
              host.clampsSamplesAtZero = true;
          }},
         {"Ardour's count-in of two bars: stopped, the position moving on, its last block playing", true,
-         48000.0, 512, 192000 + 240000,
+         false, 48000.0, 512, 192000 + 240000,
          [](SimulatedTransport& host)
          {
              host.startPpq = 8.0;
              host.countInSamples = 192000;
          }},
-        {"the same count-in told to an LV2: only when playing starts", true, 48000.0, 1024, 192000 + 240000,
+        {"the same count-in told to an LV2: only when playing starts", true, false, 48000.0, 1024,
+         192000 + 240000,
          [&](SimulatedTransport& host)
          {
              ardourLv2(host);
              host.startPpq = 8.0;
              host.countInSamples = 192000;
          }},
-        {"a tempo marker 120 -> 100 inside a block of Ardour's rounded VST3 position", true, 48000.0, 1024,
-         720000,
+        {"a tempo marker 120 -> 100 inside a block of Ardour's rounded VST3 position", true, false, 48000.0,
+         1024, 720000,
          [&](SimulatedTransport& host)
          {
              ardourVst3(host);
              host.tempoChanges = {{16.0, 100.0}};
              host.startPpq = 1.0;
          }},
-        {"the same with a marker 120 -> 90, told on changes as to an LV2", true, 48000.0, 1024, 720000,
+        {"the same with a marker 120 -> 90, told on changes as to an LV2", true, false, 48000.0, 1024, 720000,
          [&](SimulatedTransport& host)
          {
              ardourLv2(host);
              host.tempoChanges = {{16.0, 90.0}};
              host.startPpq = 1.0;
          }},
-        {"a block played twice", true, 48000.0, 512, 240000,
+        {"a block played twice", true, false, 48000.0, 512, 240000,
          [](SimulatedTransport& host)
          {
              host.startPpq = 8.0;
              host.replaysBlockAt = 0;
          }},
-        {"an LV2 host told on changes, rounded, through a tempo marker 120 -> 100 at bar 5", true, 48000.0,
-         1024, 720000,
+        {"an LV2 host told on changes, rounded, through a tempo marker 120 -> 100 at bar 5", true, false,
+         48000.0, 1024, 720000,
          [&](SimulatedTransport& host)
          {
              ardourLv2(host);
              host.tempoChanges = {{16.0, 100.0}};
          }},
-        {"the same starting after the marker", true, 48000.0, 1024, 480000,
+        {"the same starting after the marker", true, false, 48000.0, 1024, 480000,
          [&](SimulatedTransport& host)
          {
              ardourLv2(host);
              host.tempoChanges = {{16.0, 100.0}};
              host.startPpq = 21.5;
          }},
-        {"an exact host through a tempo marker 120 -> 90 at bar 5", true, 48000.0, 512, 720000,
+        {"an exact host through a tempo marker 120 -> 90 at bar 5", true, false, 48000.0, 512, 720000,
          [](SimulatedTransport& host) {
              host.tempoChanges = {{16.0, 90.0}};
          }},
-        {"44.1 kHz through a marker 120 -> 133 at bar 3 (loops of no whole number of samples)", true, 44100.0,
-         441, 600000,
+        {"44.1 kHz through a marker 120 -> 133 at bar 3 (loops of no whole number of samples)", true, false,
+         44100.0, 441, 600000,
          [](SimulatedTransport& host) {
              host.tempoChanges = {{8.0, 133.0}};
          }},
-        {"an LV2 host's loop range of bars 3 to 5 played four times, ending on a note", false, 48000.0, 1024,
-         192000 + 4 * 192000,
+        {"an LV2 host's loop range of bars 3 to 5 played four times, ending on a note", true, true, 48000.0,
+         1024, 192000 + 4 * 192000,
          [&](SimulatedTransport& host)
          {
              ardourLv2(host);
              host.loopRange = {{8.0, 16.0}};
          }},
-        {"a cycle the plug-in never saw (an xrun)", true, 48000.0, 512, 240000,
+        {"a cycle the plug-in never saw (an xrun)", true, false, 48000.0, 512, 240000,
          [](SimulatedTransport& host) {
              host.missesCycles = {{24064, 512}};
+         }},
+        {"150 cycles of a loop range of 0.75 to 2.75 quarters at 78 BPM (cycles of no whole number of "
+         "samples)",
+         true, true, 48000.0, 1024, 150 * 73846,
+         [](SimulatedTransport& host)
+         {
+             host.bpm = 78.0;
+             host.startPpq = 0.75;
+             host.loopRange = {{0.75, 2.75}};
+         }},
+        {"a locate from a pre-roll, its negative samples reported as zero, to just past zero", true, true,
+         48000.0, 512, 240000,
+         [](SimulatedTransport& host)
+         {
+             host.startPpq = -2.0;
+             host.clampsSamplesAtZero = true;
+             host.locatesAt = {{9216, 0.1}};
          }},
     };
 
@@ -196,4 +235,36 @@ TEST(HostTransport, EveryNoteLandsOnItsQuarterWhateverTheHostDoes)
                 SCOPED_TRACE(testing::Message() << row.name << (sync ? ", Sync" : ", Free"));
                 playRow(row, sync);
             }
+}
+
+// 291 BPM in 3/4 puts the bar line at quarter 15 between samples (148453.6); the host reports the exact
+// quarter with the sample rounded up. A restart pending then starts the loop on that bar line, not a bar
+// later, and following the host the loop stays on it: the exact quarter is trusted over the rounded sample.
+TEST(HostTransport, ARestartPendingAtAStartOnABarLineBetweenSamplesStartsThere)
+{
+    for (const bool sync : {true, false})
+    {
+        SCOPED_TRACE(sync ? "Sync" : "Free");
+        ProcessorHarness host;
+        host.processor.setFollowsHost(sync);
+        host.setRaw(Ids::beat(Ids::octave, 0, 1), 1.0f);
+        host.setRaw(Ids::resetLoop, 1.0f);
+        host.playHead.bpm = 291.0;
+        host.playHead.timeSigNumerator = 3;
+        host.playHead.startPpq = 15.0;
+        ASSERT_EQ(host.playHead.hostSample(), 148454);
+
+        host.processUntil(2 * 12 * 9897, 512);
+
+        // Counted in samples played: the first block starts on the bar line, the loop's next start is 12
+        // quarters on.
+        std::vector<juce::int64> loopStarts;
+        for (const auto& on : host.notes(true))
+            if (on.message.getNoteNumber() == 48)
+                loopStarts.push_back(on.sample);
+        ASSERT_GE(loopStarts.size(), 2u);
+        EXPECT_EQ(loopStarts[0], 0);
+        EXPECT_EQ(loopStarts[1], std::llround(host.playHead.samplesAt(27.0) - host.playHead.samplesAt(15.0)));
+        EXPECT_EQ(host.processor.getValueTreeState().getRawParameterValue(Ids::resetLoop)->load(), 0.0f);
+    }
 }

@@ -46,6 +46,10 @@ public:
     // stopped, its position moving on, and the count-in's last block reported as playing.
     juce::int64 countInSamples = 0;
 
+    // A locate while playing: after the block that ends at `first` (samples the position has moved), the
+    // position is `second` quarters.
+    std::optional<std::pair<juce::int64, double>> locatesAt;
+
     // The length of the block about to be played, which the count-in's last block needs (set by the runner).
     int nextBlockSize = 0;
 
@@ -161,6 +165,12 @@ public:
 
         if (missesCycles && samplePosition == missesCycles->first)
             samplePosition += std::exchange(missesCycles, std::nullopt)->second;
+
+        if (locatesAt && samplePosition == locatesAt->first)
+        {
+            startPpq = std::exchange(locatesAt, std::nullopt)->second;
+            samplePosition = countInSamples = 0;
+        }
 
         if (loopRange && samplePosition >= countInSamples && samplesUntilSplit() <= 0)
             samplePosition = std::llround(samplesAt(loopRange->first) - samplesAt(startPpq)) + countInSamples;
