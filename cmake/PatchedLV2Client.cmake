@@ -4,17 +4,67 @@ include(${CMAKE_CURRENT_LIST_DIR}/PatchedJuceClient.cmake)
 # groups on parameters, a maintainer and a release on something that is no project, a UI feature given as
 # extension data and extension data as a feature, an undefined program property), with scale points in 0-1
 # fractions beside ranges in the parameter's own units, the maker's e-mail address as a file in the bundle and
-# no word that the plug-in is a MIDI effect. It also reads the host's position only from time:beat, which Ardour and jalv do not
-# send. The client is compiled from a copy of Debian's source with these changes.
+# no word that the plug-in is a MIDI effect. It also reads the host's position only from time:beat, which hosts
+# fill in different ways (see below). The client is compiled from a copy of Debian's source with these changes.
 function(quorvin_patch_lv2_client)
-    # Ardour and jalv give the position in bars and beats into the bar; the bar's start comes from the bar's
-    # number wherever the metre is known.
+    # The host's bars and beats go to the plug-in as the host wrote them, for the plug-in to read: the client
+    # took time:beat for the quarter position, which Ardour and jalv do not send and Qtractor fills with the
+    # beat into the bar. Only a position at the block's start describes the block; Ardour also writes one
+    # where a tempo or metre changes inside it. Ardour's own time:scale key tells its convention for barBeat's
+    # fraction (in quarters, whatever the metre).
+    set(bar_beat_include_expected [=[
+#include "JuceLV2Defines.h"
+]=])
+    set(bar_beat_include_replacement [=[
+#include "JuceLV2Defines.h"
+#include "engine/BarBeatSource.h"
+]=])
+    set(bar_beat_source_expected [=[
+class PlayHead : public AudioPlayHead
+{
+public:
+    PlayHead (LV2_URID_Map mapFeatureIn, double sampleRateIn)
+        : parser (mapFeatureIn), sampleRate (sampleRateIn)
+    {
+    }
+
+    void invalidate() { info = nullopt; }
+
+    void readNewInfo (const LV2_Atom_Event* event)
+    {
+        if (event->body.type != mLV2_ATOM__Object && event->body.type != mLV2_ATOM__Blank)
+            return;
+]=])
+    set(bar_beat_source_replacement [=[
+class PlayHead : public AudioPlayHead,
+                 public BarBeatSource
+{
+public:
+    PlayHead (LV2_URID_Map mapFeatureIn, double sampleRateIn)
+        : parser (mapFeatureIn), sampleRate (sampleRateIn)
+    {
+    }
+
+    void invalidate() { info = nullopt; barBeat.reset(); }
+
+    std::optional<BarBeatPosition> barBeatPosition() const override { return barBeat; }
+
+    void readNewInfo (const LV2_Atom_Event* event)
+    {
+        if (event->body.type != mLV2_ATOM__Object && event->body.type != mLV2_ATOM__Blank)
+            return;
+
+        // Quorvin: a position inside the block tells a change there, not where the block starts.
+        if (event->time.frames != 0)
+            return;
+]=])
     set(bar_beat_atom_expected [=[
         const LV2_Atom* atomBeat           = nullptr;
 ]=])
     set(bar_beat_atom_replacement [=[
         const LV2_Atom* atomBeat           = nullptr;
         const LV2_Atom* atomBarBeat        = nullptr;
+        const LV2_Atom* atomArdourTimeScale = nullptr;
 ]=])
     set(bar_beat_key_expected [=[
                                         { mLV2_TIME__beat,              &atomBeat },
@@ -22,6 +72,7 @@ function(quorvin_patch_lv2_client)
     set(bar_beat_key_replacement [=[
                                         { mLV2_TIME__beat,              &atomBeat },
                                         { mLV2_TIME__barBeat,           &atomBarBeat },
+                                        { mArdourTimeScale,             &atomArdourTimeScale },
 ]=])
     set(bar_beat_urid_expected [=[
     X (LV2_TIME__beat)
@@ -29,28 +80,29 @@ function(quorvin_patch_lv2_client)
     set(bar_beat_urid_replacement [=[
     X (LV2_TIME__beat)
     X (LV2_TIME__barBeat)
+    const LV2_URID mArdourTimeScale = parser.map ("http://ardour.org/lv2/time#scale");
 ]=])
-    set(position_from_bars_expected [=[
-        info->setBarCount (parser.parseNumericAtom<int64_t> (atomBar));
+    set(bar_beat_fields_expected [=[
+        info->setPpqPosition (parser.parseNumericAtom<double> (atomBeat));
 ]=])
-    set(position_from_bars_replacement [=[
-        info->setBarCount (parser.parseNumericAtom<int64_t> (atomBar));
-
-        // Quorvin: a host may count only bars and beats into the bar (Ardour and jalv send no time:beat).
-        const auto bar = parser.parseNumericAtom<int64_t> (atomBar);
-        const auto barBeat = parser.parseNumericAtom<double> (atomBarBeat);
-        const auto hasBeat = info->getPpqPosition().hasValue();
-
-        if (bar.hasValue() && numerator.hasValue() && denominator.hasValue() && *denominator > 0
-            && (hasBeat || barBeat.hasValue()))
-        {
-            const auto quartersPerBeat = 4.0 / (double) *denominator;
-            const auto barStart = (double) *bar * (double) *numerator * quartersPerBeat;
-            info->setPpqPositionOfLastBarStart (barStart);
-
-            if (! hasBeat)
-                info->setPpqPosition (barStart + *barBeat * quartersPerBeat);
-        }
+    set(bar_beat_fields_replacement [=[
+        // Quorvin: the bars and beats as written; the plug-in reads them into quarters.
+        const auto toStd = [] (auto value) { return value.hasValue() ? std::optional (*value) : std::nullopt; };
+        barBeat = BarBeatPosition { toStd (parser.parseNumericAtom<int64_t> (atomBar)),
+                                    toStd (parser.parseNumericAtom<double> (atomBarBeat)),
+                                    toStd (parser.parseNumericAtom<double> (atomBeat)),
+                                    toStd (parser.parseNumericAtom<double> (atomBeatsPerBar)),
+                                    toStd (parser.parseNumericAtom<int32_t> (atomBeatUnit)),
+                                    atomArdourTimeScale != nullptr };
+]=])
+    set(bar_beat_member_expected [=[
+    lv2_shared::NumericAtomParser parser;
+    Optional<PositionInfo> info;
+]=])
+    set(bar_beat_member_replacement [=[
+    lv2_shared::NumericAtomParser parser;
+    Optional<PositionInfo> info;
+    std::optional<BarBeatPosition> barBeat;
 ]=])
 
     # A scale point's value is in the parameter's own units, like its range and default, so every point lies
@@ -186,7 +238,7 @@ function(quorvin_patch_lv2_client)
 ]=])
 
     quorvin_patch_juce_client(LV2 LV2/juce_LV2_Client.cpp "${CMAKE_CURRENT_FUNCTION_LIST_FILE}"
-        bar_beat_atom bar_beat_key bar_beat_urid position_from_bars
+        bar_beat_include bar_beat_source bar_beat_atom bar_beat_key bar_beat_urid bar_beat_fields bar_beat_member
         scale_point_units parameter_port_properties parameter_group
         plugin_class maintainer_mailto
         manifest_rdf_prefix program_property

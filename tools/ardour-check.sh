@@ -58,15 +58,18 @@ run() { # log name, then the script and its arguments
 }
 
 status=0
-for format in VST3 LV2; do
-    for mode in free sync; do
-        [ $status -eq 0 ] || break 2
-        rm -rf "$out/$format-$mode"
-        mkdir -p "$out/$format-$mode"
-        run "$format-$mode" "$tools/play.lua" "$format" "$mode" "$out/$format-$mode" || status=1
-        cat "$out/$format-$mode/results.tsv" >> "$out/results.tsv" 2> /dev/null || true
-        mv "$out/$format-$mode/$format-$mode.txt" "$out/" 2> /dev/null || true
-        rm -rf "$out/$format-$mode"
+for suite in tempo metre; do
+    for format in VST3 LV2; do
+        for mode in free sync; do
+            [ $status -eq 0 ] || break 3
+            name="$format-$mode-$suite"
+            rm -rf "$out/$name"
+            mkdir -p "$out/$name"
+            run "$name" "$tools/play.lua" "$format" "$mode" "$out/$name" "$suite" || status=1
+            cat "$out/$name/results.tsv" >> "$out/results.tsv" 2> /dev/null || true
+            mv "$out/$name/$format-$mode.txt" "$out/$name.txt" 2> /dev/null || true
+            rm -rf "$out/$name"
+        done
     done
 done
 

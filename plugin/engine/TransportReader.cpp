@@ -4,9 +4,9 @@
 
 namespace
 {
-bool onTickGrid(double ppq)
+bool onTickGrid(double ppq, double tick)
 {
-    const double ticks = ppq / TransportReader::tick;
+    const double ticks = ppq / tick;
     return std::abs(ticks - std::round(ticks)) < 0.01;
 }
 } // namespace
@@ -44,6 +44,8 @@ bool TransportReader::read(const Report* report, int numSamples,
     }
     else
     {
+        Report musical = *report;
+        report = &musical;
         const bool wasPlaying = announced && playing;
         const bool countedIn = announced && !playing && report->timeInSamples && countedTime &&
                                lastBlockSamples > 0 && *report->timeInSamples == *countedTime;
@@ -51,7 +53,11 @@ bool TransportReader::read(const Report* report, int numSamples,
         playing = report->playing;
 
         if (report->bpm && *report->bpm > 0.0 && std::isfinite(*report->bpm))
+        {
             bpm = *report->bpm;
+            tempoEverChanged = tempoEverChanged || (firstBpm && *firstBpm != bpm);
+            firstBpm = firstBpm.value_or(bpm);
+        }
 
         // Through a tempo ramp the last block moved at the mean of the tempi at its two ends.
         countedPpq = ppq + lastBlockSamples * (lastQuartersPerSample + quartersPerSample()) / 2.0;
@@ -60,6 +66,11 @@ bool TransportReader::read(const Report* report, int numSamples,
             numerator = *report->timeSigNumerator;
             denominator = *report->timeSigDenominator;
         }
+
+        roundingTick = tick;
+        if (musical.barBeat && !musical.ppqPosition)
+            readBarsAndBeats(musical, wasPlaying && musical.timeInSamples && countedTime &&
+                                          *musical.timeInSamples == *countedTime);
 
         position.continuity = wasPlaying             ? continuityOf(*report, countedPpq)
                               : countedIn && playing ? Continuity::countInEnds
@@ -87,6 +98,30 @@ bool TransportReader::read(const Report* report, int numSamples,
     position.timeSigNumerator = numerator;
     position.timeSigDenominator = denominator;
     return playing;
+}
+
+void TransportReader::readBarsAndBeats(Report& report, bool followsOn)
+{
+    const auto countedPpq = ppq + lastBlockSamples * quartersPerSample();
+    std::optional<double> fromSamples;
+    if (report.timeInSamples && !tempoEverChanged)
+        fromSamples = static_cast<double>(*report.timeInSamples) * quartersPerSample();
+
+    const auto reading = barsToQuarters.read(
+        *report.barBeat, followsOn ? std::optional(countedPpq) : std::nullopt, fromSamples);
+    if (!reading)
+        return;
+
+    roundingTick = reading->tick;
+    report.ppqPositionOfLastBarStart = reading->barStartPpq;
+    if (!reading->wholeBeatOnly)
+        report.ppqPosition = reading->ppq;
+    else if (!followsOn)
+        // Only the beat is told: the samples place the block in it when they count quarters.
+        report.ppqPosition = fromSamples && *fromSamples >= reading->ppq &&
+                                     *fromSamples < reading->ppq + 4.0 / report.barBeat->beatUnit.value_or(4)
+                                 ? *fromSamples
+                                 : reading->ppq;
 }
 
 MidiController::Continuity TransportReader::continuityOf(const Report& report, double countedPpq) const
@@ -133,7 +168,7 @@ double TransportReader::positionOf(const Report& report, Continuity continuity, 
 
     const double hostPpq = *report.ppqPosition;
 
-    if (!onTickGrid(hostPpq))
+    if (!onTickGrid(hostPpq, roundingTick))
         return hostPpq;
 
     if (continuity == Continuity::continues)
@@ -142,12 +177,12 @@ double TransportReader::positionOf(const Report& report, Continuity continuity, 
         // host's position says otherwise; a ramp moved it at the mean tempo.
         if (const auto onABeat = tempoChangedOnABeat(hostPpq, lastQuartersPerSample))
             return *onABeat;
-        return std::abs(hostPpq - countedPpq) <= tick ? countedPpq : hostPpq;
+        return std::abs(hostPpq - countedPpq) <= roundingTick ? countedPpq : hostPpq;
     }
 
     // Within half a sample the samples were rounded, not the quarters; within a tick the quarters were.
     const double samplesApart = std::abs(hostPpq - fromSamples()) / quartersPerSample();
-    if (report.timeInSamples && samplesApart > 0.5 && std::abs(hostPpq - fromSamples()) <= tick)
+    if (report.timeInSamples && samplesApart > 0.5 && std::abs(hostPpq - fromSamples()) <= roundingTick)
         return fromSamples();
 
     return hostPpq;
@@ -169,7 +204,7 @@ std::optional<double> TransportReader::tempoChangedOnABeat(double hostPpq, doubl
         const double samplesAfterChange = (blockEnd - beat) / lastQuartersPerSample;
         const double position = beat + samplesAfterChange * newQuartersPerSample;
 
-        if (std::abs(position - hostPpq) <= tick)
+        if (std::abs(position - hostPpq) <= roundingTick)
         {
             if (found)
                 return std::nullopt;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/BarBeatPosition.h"
+#include "engine/BarsToQuarters.h"
 #include "engine/MidiController.h"
 
 #include <cstdint>
@@ -15,6 +17,8 @@
 //   unless the host's lies more than a tick away (a tempo change inside the last block), and a fresh start
 //   takes the position the host's samples give at its tempo when that lies within a tick. A tempo change
 //   inside a block is placed on the beat of that block where the host's position puts it;
+// - an LV2 host tells bars and beats, not quarters: BarsToQuarters reads them, and a host that tells only
+//   whole beats (Qtractor) is counted on from its samples while it follows on;
 // - Ardour counts in with its transport stopped and its position moving on (told or not), and marks the
 //   count-in's last block as playing: a first playing block that starts where a moving stopped position would
 //   stand ends the count-in.
@@ -31,9 +35,11 @@ public:
         std::optional<double> ppqPositionOfLastBarStart;
         std::optional<int> timeSigNumerator;
         std::optional<int> timeSigDenominator;
+        // An LV2 host's bars and beats, read into quarters when no quarter position is given.
+        std::optional<BarBeatPosition> barBeat;
     };
 
-    // The finest musical step a rounding host gives, in quarters.
+    // The finest musical step a rounding host gives, in quarters (Ardour: 1920 ticks to a beat of its metre).
     static constexpr double tick = 1.0 / 1920.0;
 
     // The longest stretch of missed cycles that a block may follow, in seconds; a longer gap is a jump.
@@ -48,6 +54,7 @@ public:
 private:
     using Continuity = MidiController::Continuity;
 
+    void readBarsAndBeats(Report& report, bool followsOn);
     Continuity continuityOf(const Report& report, double countedPpq) const;
     double positionOf(const Report& report, Continuity continuity, double countedPpq,
                       double lastQuartersPerSample) const;
@@ -64,6 +71,10 @@ private:
     int denominator = 4;
     std::optional<std::int64_t> timeInSamples; // at the last block's start
     int lastBlockSamples = 0;
+    double roundingTick = tick;
+    BarsToQuarters barsToQuarters;
+    std::optional<double> firstBpm;
+    bool tempoEverChanged = false;
     bool tempoChangedLastBlock = false;
     double tempoSlope = 0.0; // BPM per sample while the host ramps its tempo
 };

@@ -1,5 +1,7 @@
 #include "processor/PluginProcessor.h"
 
+#include "engine/BarBeatSource.h"
+
 #include "editor/PluginEditor.h"
 #include "engine/ParameterFamilies.h"
 #include "engine/Sequencer.h"
@@ -131,6 +133,10 @@ bool QuorvinAudioProcessor::readTransport(juce::AudioPlayHead& hostPlayHead, int
         report.timeSigNumerator = metre->numerator;
         report.timeSigDenominator = metre->denominator;
     }
+
+    // The LV2 client hands on the host's bars and beats as written; what they mean is read here.
+    if (const auto* barBeatSource = dynamic_cast<const BarBeatSource*>(&hostPlayHead))
+        report.barBeat = barBeatSource->barBeatPosition();
 
     return transportReader.read(&report, numSamples, position);
 }

@@ -209,6 +209,43 @@ TEST(HostTransport, EveryNoteLandsOnItsQuarterWhateverTheHostDoes)
          [](SimulatedTransport& host) {
              host.missesCycles = {{24064, 512}};
          }},
+        {"Ardour's LV2 in 7/8: bars and eighths, the eighth's fraction in quarters, told every block", true,
+         false, 48000.0, 1024, 480000,
+         [&](SimulatedTransport& host)
+         {
+             host.ppqTick = 1.0 / 1920.0;
+             host.writesBarsAndBeats = true;
+             host.writesArdoursBeatFraction = true;
+             host.timeSigNumerator = 7;
+             host.timeSigDenominator = 8;
+         }},
+        {"Ardour's LV2 from 4/4 to 7/8 at bar 5, played through", true, false, 48000.0, 1024, 720000,
+         [&](SimulatedTransport& host)
+         {
+             ardourLv2(host);
+             host.writesBarsAndBeats = true;
+             host.writesArdoursBeatFraction = true;
+             host.metreChanges = {{4, 7, 8}};
+         }},
+        {"the same started inside the 7/8 (bar 6, quarter 19.5)", true, false, 48000.0, 1024, 480000,
+         [&](SimulatedTransport& host)
+         {
+             ardourLv2(host);
+             host.writesBarsAndBeats = true;
+             host.writesArdoursBeatFraction = true;
+             host.metreChanges = {{4, 7, 8}};
+             host.startPpq = 19.5;
+         }},
+        {"jalv's LV2 position in 6/8 from JACK: bars and beats of eighths, told on changes", true, false,
+         48000.0, 512, 480000,
+         [](SimulatedTransport& host)
+         {
+             host.announcesOnlyChanges = true;
+             host.writesBarsAndBeats = true;
+             host.timeSigNumerator = 6;
+             host.timeSigDenominator = 8;
+             host.startPpq = 5.0;
+         }},
         {"150 cycles of a loop range of 0.75 to 2.75 quarters at 78 BPM (cycles of no whole number of "
          "samples)",
          true, true, 48000.0, 1024, 150 * 73846,

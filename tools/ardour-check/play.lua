@@ -1,15 +1,16 @@
 -- Plays Quorvin inside Ardour through the scenarios below, each from a clean start (stopped, located, a few
 -- cycles), and compares every note it writes with Ardour's tempo map (the rules are in model.lua).
---   ardour7-lua play.lua FORMAT MODE FOLDER      FORMAT: VST3 or LV2, MODE: free or sync
+--   ardour7-lua play.lua FORMAT MODE FOLDER [SUITE]   FORMAT: VST3 or LV2, MODE: free or sync,
+--                                                      SUITE: tempo (the default) or metre
 -- Appends one row per scenario to FOLDER/results.tsv and writes every note to FOLDER/FORMAT-MODE.txt.
 -- The track: Quorvin, then "Quorvin Check Log" (note-log.lua), which logs what Quorvin wrote with its timeline
 -- sample and moves the transport after a given number of rolled samples.
 local here = debug.getinfo(1, "S").source:match("^@(.*)/") or "."
 local session = dofile(here .. "/session.lua")
 local model = dofile(here .. "/model.lua")
-local format, mode, folder = arg[1], arg[2], arg[3]
-assert((format == "VST3" or format == "LV2") and (mode == "free" or mode == "sync") and folder,
-	"usage: play.lua VST3|LV2 free|sync FOLDER")
+local format, mode, folder, suite = arg[1], arg[2], arg[3], arg[4] or "tempo"
+assert((format == "VST3" or format == "LV2") and (mode == "free" or mode == "sync") and folder
+	and (suite == "tempo" or suite == "metre"), "usage: play.lua VST3|LV2 free|sync FOLDER [tempo|metre]")
 
 local function bar(n) return 4 * (n - 1) end -- first quarter note of bar n (4/4)
 local loop = {bar(3), bar(5)}
@@ -30,8 +31,35 @@ for _, bpm in ipairs({100, 90}) do
 	table.insert(scenarios, {name = "tempo " .. bpm .. "@5 from bar 6", tempo = bpm, start = bar(6), quarters = 16.25})
 end
 
+-- Metres from bar 1, each replacing the last, then 4/4 changing to 7/8 at bar 5 (quarter 16), played through,
+-- from inside the 7/8 and with a locate into it: the notes stay on the quarters of the host's timeline.
+if suite == "metre" then
+	scenarios = {}
+	for _, metre in ipairs({{3, 4}, {5, 4}, {6, 8}, {7, 8}, {12, 8}}) do
+		local name = metre[1] .. "/" .. metre[2]
+		table.insert(scenarios, {name = name .. " from bar 1", metre = metre, start = 0, quarters = 24.25})
+		table.insert(scenarios, {name = name .. " from bar 3", metre = metre, start = 2 * metre[1] * 4 / metre[2],
+			quarters = 16.25})
+	end
+	table.insert(scenarios, {name = "4/4 -> 7/8@5 from bar 1", metre = {4, 4}, change = {7, 8}, start = 0,
+		quarters = 32.25})
+	table.insert(scenarios, {name = "4/4 -> 7/8@5 from bar 6", start = 19.5, quarters = 16.25})
+	table.insert(scenarios, {name = "4/4 -> 7/8@5 locate 3|2 to 7|3", start = 0, quarters = 20.25,
+		locate_after = 9.25, locate_to = 16 + 2 * 3.5 + 1, locate_plus = 0})
+end
+
 local function sample_at_quarter(k)
 	return Temporal.TempoMap.read():sample_at_beats(Temporal.Beats(k, 0))
+end
+
+local function set_metres(metre, change)
+	local tempo_map = Temporal.TempoMap.fetch_writable()
+	tempo_map:set_meter(Temporal.Meter(metre[1], metre[2]), Temporal.timepos_t.from_ticks(0))
+	if change then
+		tempo_map:set_meter(Temporal.Meter(change[1], change[2]),
+			Temporal.timepos_t.from_ticks(Temporal.ticks_per_beat * bar(5)))
+	end
+	Temporal.TempoMap.update(tempo_map)
 end
 
 local function set_tempo_at_bar_5(bpm)
@@ -169,6 +197,7 @@ end
 
 for _, sc in ipairs(scenarios) do
 	if sc.tempo then set_tempo_at_bar_5(sc.tempo) end
+	if sc.metre then set_metres(sc.metre, sc.change) end
 	local ok, cycles = pcall(play, sc)
 	local row
 	if ok then

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "engine/BarBeatSource.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -12,7 +15,7 @@
 // A host transport: a tempo map (a tempo, then tempo changes at quarter positions), a metre (four-four unless
 // set), and the ways real hosts tell it. The caller advances it after every block; it moves only while
 // playing.
-class SimulatedTransport : public juce::AudioPlayHead
+class SimulatedTransport : public juce::AudioPlayHead, public BarBeatSource
 {
 public:
     double bpm = 120.0;                                  // until the first tempo change
@@ -28,6 +31,14 @@ public:
     // position jumps or the tempo changes, and (like jalv) perhaps without quarters, in samples only.
     bool announcesOnlyChanges = false;
     bool countsQuarters = true;
+
+    // As LV2 hosts write it: bars and beats in the metre, no quarters (Ardour, jalv), the metre changing at
+    // these bars ({bar from 0, numerator, denominator}, in order). Qtractor's way: barBeat holds the beats
+    // before the bar and time:beat the whole beat into the bar from 1.
+    bool writesBarsAndBeats = false;
+    bool writesArdoursBeatFraction = false; // barBeat's fraction in quarters, whatever the metre
+    bool writesQtractorsBeats = false;
+    std::vector<std::array<int, 3>> metreChanges;
 
     // As Ardour does: the musical position rounded to this many quarters (0: exact).
     double ppqTick = 0.0;
@@ -141,11 +152,81 @@ public:
         if (!countsQuarters)
             return info;
 
+        const auto bars = barsAt(ppq);
+        info.setTimeSignature(TimeSignature{bars.numerator, bars.denominator});
+        if (writesBarsAndBeats)
+        {
+            lastBarBeat = barBeatAt(ppq);
+            return info;
+        }
+
         const double quartersPerBar = timeSigNumerator * 4.0 / timeSigDenominator;
         info.setPpqPosition(ppqTick > 0.0 ? std::round(ppq / ppqTick) * ppqTick : ppq);
         info.setPpqPositionOfLastBarStart(std::floor(ppq / quartersPerBar) * quartersPerBar);
         info.setBarCount(static_cast<juce::int64>(std::floor(ppq / quartersPerBar)));
         return info;
+    }
+
+    std::optional<BarBeatPosition> barBeatPosition() const override
+    {
+        return std::exchange(lastBarBeat, std::nullopt);
+    }
+
+    // Where a quarter position falls in the metres: its bar (from 0), the quarters at that bar's start and
+    // the metre there.
+    struct Bars
+    {
+        std::int64_t bar;
+        double barStart;
+        int numerator;
+        int denominator;
+    };
+    Bars barsAt(double ppq) const
+    {
+        Bars bars{0, 0.0, timeSigNumerator, timeSigDenominator};
+        const auto quartersPerBar = [&] { return bars.numerator * 4.0 / bars.denominator; };
+        for (const auto& [bar, numerator, denominator] : metreChanges)
+        {
+            const double start = bars.barStart + (bar - bars.bar) * quartersPerBar();
+            if (start > ppq + 1.0e-9)
+                break;
+            bars = {bar, start, numerator, denominator};
+        }
+        const auto into = std::floor((ppq - bars.barStart) / quartersPerBar() + 1.0e-9);
+        bars.bar += static_cast<std::int64_t>(into);
+        bars.barStart += into * quartersPerBar();
+        return bars;
+    }
+
+    // Ardour's rounding: 1920 ticks to a beat of the metre.
+    BarBeatPosition barBeatAt(double ppq) const
+    {
+        const auto bars = barsAt(ppq);
+        const double quartersPerBeat = 4.0 / bars.denominator;
+        double beats = (ppq - bars.barStart) / quartersPerBeat;
+        if (ppqTick > 0.0)
+            beats = std::round(beats * 1920.0) / 1920.0;
+        BarBeatPosition position;
+        position.bar = bars.bar;
+        position.beatsPerBar = bars.numerator;
+        position.beatUnit = bars.denominator;
+        if (writesQtractorsBeats)
+        {
+            position.barBeat = static_cast<double>(bars.bar * bars.numerator);
+            position.beat = std::floor(beats) + 1.0;
+        }
+        else if (writesArdoursBeatFraction)
+        {
+            const double whole = std::floor(beats);
+            double quarters = (beats - whole) * quartersPerBeat;
+            if (ppqTick > 0.0)
+                quarters = std::round(quarters * 1920.0) / 1920.0;
+            position.barBeat = static_cast<double>(static_cast<float>(whole + quarters));
+            position.beatFractionInQuarters = true;
+        }
+        else
+            position.barBeat = static_cast<double>(static_cast<float>(beats));
+        return position;
     }
 
     void advance(int numSamples)
@@ -179,6 +260,7 @@ public:
 private:
     double samplesPerQuarter(double tempo) const { return 60.0 / tempo * sampleRate; }
 
+    mutable std::optional<BarBeatPosition> lastBarBeat;
     mutable bool announced = false;
     mutable bool announcedPlaying = false;
     mutable double announcedTempo = 0.0;
