@@ -13,9 +13,9 @@
 #define QUORVIN_GLOBAL_FAMILIES(row)                                                                                                                                    \
     row(loadSaveState,    "loadSaveState",    0.0f,   1.0f,   1.0f,    0.0f,                                           Rule::fixed,                false, true,  true)  \
     row(numberOfModules,  "numberOfModules",  1.0f,   32.0f,  1.0f,    ProjectSettings::startingNumberOfRhythmModules, Rule::fixed,                false, true,  false) \
-    row(midiNoteNumber,   "midiNoteNumber",   1.0f,   127.0f, 1.0f,    ProjectSettings::midiNote,                      Rule::fixed,                false, true,  false) \
-    row(resetLoop,        "resetLoop",        0.0f,   1.0f,   1.0f,    0.0f,                                           Rule::fixed,                false, true,  true)  \
-    row(barOffset,        "barOffset",        0.0f,   16.0f,  1.0e-5f, 0.0f,                                           Rule::fixed,                false, false, false)
+    row(midiNoteNumber,   "midiNoteNumber",   1.0f,   127.0f, 1.0f,    ProjectSettings::midiNote,                      Rule::fixed,                true,  true,  false) \
+    row(resetLoop,        "resetLoop",        0.0f,   1.0f,   1.0f,    0.0f,                                           Rule::fixed,                true,  true,  true)  \
+    row(barOffset,        "barOffset",        0.0f,   16.0f,  1.0e-5f, 0.0f,                                           Rule::fixed,                true,  false, false)
 
 #define QUORVIN_MODULE_FAMILIES(row)                                                                                                                                    \
     row(numberOfBeats,    "numberOfBeats",    1.0f,   32.0f,  0.0f,    ProjectSettings::startingNumberOfBeats,         Rule::fixed,                true,  false, false) \

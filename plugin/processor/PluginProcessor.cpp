@@ -38,6 +38,9 @@ QuorvinAudioProcessor::QuorvinAudioProcessor()
     // each time; every state taken brings the tree up to date anyway, so the timer is stopped and an idle
     // instance costs the message thread nothing. (The timer is a private base of the store.)
     ((juce::Timer&)valueTreeState).stopTimer();
+
+    restartAcknowledger = std::make_unique<RestartAcknowledger>(
+        *valueTreeState.getParameter(ParameterIds::resetLoop), *parameterValues[ParameterIds::resetLoop]);
 }
 
 QuorvinAudioProcessor::~QuorvinAudioProcessor() = default;

@@ -5,6 +5,7 @@
 #include "engine/TransportReader.h"
 #include "processor/ParameterState.h"
 #include "processor/PatternReplacer.h"
+#include "processor/RestartAcknowledger.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -112,6 +113,7 @@ private:
     std::atomic<int> playingBeat{0};
     std::atomic<float> playingBars{-1.0f};
     std::unique_ptr<PatternReplacer> patterns;
+    std::unique_ptr<RestartAcknowledger> restartAcknowledger;
     TransportReader transportReader;
     int currentProgram = 0;
     std::array<unsigned char, 3> midiBytes{};

@@ -305,3 +305,38 @@ TEST(HostTransport, ARestartPendingAtAStartOnABarLineBetweenSamplesStartsThere)
         EXPECT_EQ(host.processor.getValueTreeState().getRawParameterValue(Ids::resetLoop)->load(), 0.0f);
     }
 }
+
+// A host restarts the loop through its "resetLoop" control. The plug-in clears the trigger when it restarts
+// and tells the host from the message thread, so the host's control returns to 0 and its next request
+// restarts again: requests 2.3 s and 6.1 s into a run at 120 BPM start the loop on the next bar lines, bars 3
+// and 5.
+TEST(HostTransport, EveryRestartTheHostRequestsStartsTheLoopOnTheNextBarLine)
+{
+    ProcessorHarness host;
+    host.setRaw(Ids::beat(Ids::octave, 0, 1), 1.0f);
+    auto& trigger = *host.processor.getValueTreeState().getParameter(Ids::resetLoop);
+
+    const auto requestAt = [&](juce::int64 sample, juce::int64 nextBarLine)
+    {
+        host.processUntil(sample, 512);
+        // As a host sets a parameter.
+        trigger.setValue(1.0f);
+        trigger.sendValueChangedMessageToListeners(1.0f);
+        host.processUntil(nextBarLine + 512, 512);
+
+        // The host hears of the cleared trigger within a bounded wait.
+        for (int i = 0; i < 250 && trigger.getValue() != 0.0f; ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        EXPECT_EQ(trigger.getValue(), 0.0f)
+            << "the host's control still shows the request made at " << sample;
+    };
+    requestAt(110400, 192000); // 2.3 s
+    requestAt(292800, 384000); // 6.1 s
+    host.processUntil(480000, 512);
+
+    std::vector<juce::int64> loopStarts;
+    for (const auto& on : host.notes(true))
+        if (on.message.getNoteNumber() == 48)
+            loopStarts.push_back(on.sample);
+    EXPECT_EQ(loopStarts, (std::vector<juce::int64>{0, 192000, 384000})) << "bars 1, 3 and 5";
+}
