@@ -105,6 +105,14 @@ check("Free starts its loop where the transport starts; Sync keeps the timeline'
 	equal(samples(sync, 1, 2), "48000/36 72000/36", "Sync")
 end)
 
+check("a restart first seen at 2.3 s starts the loop on bar 3, in both modes", function()
+	local stretches = model.timeline(cycles(0, 300, ROLLING))
+	for _, mode in ipairs({"sync", "free"}) do
+		local notes = model.expected(stretches, mode, tempo(), {110400})
+		equal(samples(notes, 1, 8, 9, 12), "0/48 168000/36 192000/48 264000/36", mode)
+	end
+end)
+
 check("a tempo change: Sync on the map's quarters, Free counting the map's quarters from its start", function()
 	local stretches = model.timeline(cycles(372000, 80, ROLLING))
 	local sync, free = model.expected(stretches, "sync", tempo(100)), model.expected(stretches, "free", tempo(100))

@@ -24,6 +24,9 @@
 --  7. When the transport stops or jumps, Ardour ends every note that went into the logger with a note-off of
 --     velocity 64 at the start of the next cycle (the note tracker in front of every plug-in); those are
 --     Ardour's, not the plug-in's. A note-on the plug-in has not ended when the scenario ends is left sounding.
+--  8. A restart requested through the host's control, first seen by the plug-in at the start of a cycle,
+--     moves the loop's start to the first bar line (every four quarters here) at or after that sample: from
+--     there the loop's first note falls every twelve quarters.
 local model = {}
 
 model.loop_quarters = 12
@@ -119,12 +122,21 @@ function model.timeline(cycles)
 	return stretches, events
 end
 
--- Expected note-ons {sample, played, note} for `mode` "sync" or "free".
-function model.expected(stretches, mode, sample_at_quarter)
+-- Expected note-ons {sample, played, note} for `mode` "sync" or "free"; `restarts` holds the timeline samples
+-- where restart requests were first seen (rule 8), for a run from quarter 0.
+function model.expected(stretches, mode, sample_at_quarter, restarts)
 	local g = model.grid(sample_at_quarter)
 	local notes = {}
+	local loop_starts = {0}
+	for _, sample in ipairs(restarts or {}) do
+		table.insert(loop_starts, 4 * math.ceil(g.quarters(sample) / 4 - 1e-9))
+	end
 	local function add(stretch, sample, k)
-		local first = k % model.loop_quarters == 0
+		local start = 0
+		for _, s in ipairs(loop_starts) do
+			if k >= s then start = s end
+		end
+		local first = (k - start) % model.loop_quarters == 0
 		notes[#notes + 1] = {sample = sample, played = stretch.played + sample - stretch.from,
 			note = model.base_note + (first and 12 or 0)}
 	end

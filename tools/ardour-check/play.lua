@@ -30,6 +30,10 @@ for _, bpm in ipairs({100, 90}) do
 	table.insert(scenarios, {name = "tempo " .. bpm .. "@5 from 1|2", tempo = bpm, start = 1, quarters = 31.25})
 	table.insert(scenarios, {name = "tempo " .. bpm .. "@5 from bar 6", tempo = bpm, start = bar(6), quarters = 16.25})
 end
+-- Last, since a restart moves the loop for good: two requests through the host's control, each in the middle
+-- of a bar (2.3 s and 6.1 s at 120 BPM), so that where the request lands in its bar does not matter.
+table.insert(scenarios, {name = "restarts at 2.3 s and 6.1 s by the host's control", start = bar(1), quarters = 24.25,
+	restarts = {110400, 292800}, tempo = 120})
 
 -- Metres from bar 1, each replacing the last, then 4/4 changing to 7/8 at bar 5 (quarter 16), played through,
 -- from inside the 7/8 and with a locate into it: the notes stay on the quarters of the host's timeline.
@@ -82,6 +86,7 @@ end
 
 local track, processor = session.create(folder .. "/session", format, mode, loop)
 local octave, octave_id = control_labelled(processor, "M1 S1 Octave")
+local restart = control_labelled(processor, "resetLoop")
 local range = octave:desc()
 octave:set_value(range.lower + (1 - -4) / 8 * (range.upper - range.lower), PBD.GroupControlDisposition.NoGroup)
 
@@ -153,6 +158,21 @@ local function play(sc)
 	end
 	-- room for a count-in and for Ardour's own pauses (locates, the butler), and then some
 	local margin = 30 * session.rate + 3 * g.sample(bar(3))
+	local requested = {}
+	for _, after in ipairs(sc.restarts or {}) do
+		session.wait(sc.name .. ": waiting for " .. after .. " rolled samples", function()
+			return shm:atomic_get_int(4) >= after
+		end, transport, 90, rolled + margin)
+		-- Ardour's control of an LV2 property keeps the value it set, whatever the plug-in tells it (Ardour
+		-- stores a plug-in's patch:Set of a float property without updating the control), so a user turns it
+		-- off and on again; the VST3's control returns to 0 by itself.
+		if format == "LV2" then restart:set_value(0, PBD.GroupControlDisposition.NoGroup) end
+		restart:set_value(1, PBD.GroupControlDisposition.NoGroup)
+		-- where the plug-in sees the request at the latest, unless this thread was held up for a bar
+		table.insert(requested, Session:transport_sample())
+		assert(Session:transport_sample() < g.sample(bar(math.floor(g.quarters(after) / 4) + 2)),
+			"the request came too late in its bar")
+	end
 	session.wait(sc.name .. ": waiting for the stop after " .. rolled .. " rolled samples", function()
 		return shm:atomic_get_int(3) == 0 and Session:transport_stopped()
 	end, function()
@@ -166,7 +186,13 @@ local function play(sc)
 		Session:cfg():set_count_in(false)
 	end
 	assert(shm:atomic_get_int(5) == 0, "the logger ran out of room")
-	return read_log(from)
+	local cycles = read_log(from)
+	cycles.restarts = requested
+	if sc.restarts and format == "VST3" then
+		session.wait("the host's restart control back at 0", function() return restart:get_value() == 0 end,
+			function() return "it shows " .. restart:get_value() end, 30)
+	end
+	return cycles
 end
 
 local function describe(sc, cycles, stretches, r)
@@ -202,7 +228,7 @@ for _, sc in ipairs(scenarios) do
 	local row
 	if ok then
 		local stretches, events = model.timeline(cycles)
-		local r = model.compare(model.expected(stretches, mode, sample_at_quarter), events)
+		local r = model.compare(model.expected(stretches, mode, sample_at_quarter, cycles.restarts), events)
 		describe(sc, cycles, stretches, r)
 		row = {r.expected, r.seen, r.missing, r.extra, r.wrong, string.format("%g", r.worst), r.left,
 			r.ok and "ok" or "FAIL"}
