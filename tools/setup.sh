@@ -21,6 +21,7 @@ if ! $plugin_only; then
         clang libclang-rt-dev fonts-dejavu-core
         jalv jackd2 lv2-dev lilv-utils sordi
         ardour bsdextrautils
+        qtractor libjack-jackd2-dev
     )
 fi
 

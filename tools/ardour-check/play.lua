@@ -1,7 +1,8 @@
 -- Plays Quorvin inside Ardour through the scenarios below, each from a clean start (stopped, located, a few
 -- cycles), and compares every note it writes with Ardour's tempo map (the rules are in model.lua).
 --   ardour7-lua play.lua FORMAT MODE FOLDER [SUITE]   FORMAT: VST3 or LV2, MODE: free or sync,
---                                                      SUITE: tempo (the default) or metre
+--                                                      SUITE: tempo (the default), metre, or fine (44.1 kHz,
+--                                                      64-sample periods)
 -- Appends one row per scenario to FOLDER/results.tsv and writes every note to FOLDER/FORMAT-MODE.txt.
 -- The track: Quorvin, then "Quorvin Check Log" (note-log.lua), which logs what Quorvin wrote with its timeline
 -- sample and moves the transport after a given number of rolled samples.
@@ -10,7 +11,8 @@ local session = dofile(here .. "/session.lua")
 local model = dofile(here .. "/model.lua")
 local format, mode, folder, suite = arg[1], arg[2], arg[3], arg[4] or "tempo"
 assert((format == "VST3" or format == "LV2") and (mode == "free" or mode == "sync") and folder
-	and (suite == "tempo" or suite == "metre"), "usage: play.lua VST3|LV2 free|sync FOLDER [tempo|metre]")
+	and (suite == "tempo" or suite == "metre" or suite == "fine"),
+	"usage: play.lua VST3|LV2 free|sync FOLDER [tempo|metre|fine]")
 
 local function bar(n) return 4 * (n - 1) end -- first quarter note of bar n (4/4)
 local loop = {bar(3), bar(5)}
@@ -50,6 +52,18 @@ if suite == "metre" then
 	table.insert(scenarios, {name = "4/4 -> 7/8@5 from bar 6", start = 19.5, quarters = 16.25})
 	table.insert(scenarios, {name = "4/4 -> 7/8@5 locate 3|2 to 7|3", start = 0, quarters = 20.25,
 		locate_after = 9.25, locate_to = 16 + 2 * 3.5 + 1, locate_plus = 0})
+end
+
+-- A rate whose quarters are no whole number of samples and the shortest periods hosts use.
+if suite == "fine" then
+	session.rate, session.period = 44100, 64
+	scenarios = {
+		{name = "44.1 kHz, 64: plain from bar 1", start = 0, quarters = 16.25},
+		{name = "44.1 kHz, 64: locate 3|2|480 to 7|2|960+7", start = bar(1), quarters = 24.25,
+			locate_after = bar(3) + 1.25, locate_to = bar(7) + 1.5, locate_plus = 7},
+		{name = "44.1 kHz, 64: 7/8 from bar 1", metre = {7, 8}, start = 0, quarters = 16.25},
+		{name = "44.1 kHz, 64: tempo 90@5 from 1|2", metre = {4, 4}, tempo = 90, start = 1, quarters = 24.25},
+	}
 end
 
 local function sample_at_quarter(k)
