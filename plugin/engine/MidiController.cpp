@@ -17,6 +17,10 @@ constexpr double minimumLoopSamples = 1.0;
 // block's edge to count as on it.
 constexpr double barLineTolerance = 1.0e-6;
 
+// Above what a host's rounding of its position moves it in a block (Ardour: 1/1920 quarter, 0.26 ms at 120
+// BPM).
+constexpr double roundingToleranceSeconds = 0.0005;
+
 // A note plays at the sample nearest its exact time, so a block's span begins half a sample before it.
 constexpr double halfSample = 0.5;
 
@@ -167,18 +171,20 @@ void MidiController::followHostsBars(const playPositionInformation& position)
     // Free running, the loop moves on by as many bars as the host's position did: a tempo change inside the
     // last block moved it by less (or more) than that block's length at its starting tempo.
     // At a steady tempo the loop keeps its own count of samples: the host's rounding of its position to
-    // whole samples, at every cycle of a loop range, would otherwise add up.
+    // whole samples, at every cycle of a loop range, would otherwise add up. A host whose position runs
+    // away from its tempo by more than its rounding (a ramp it does not tell) is followed.
     const double samplesPerBar = 60.0 * sampleRate / (position.bpm / 4.0);
     const bool followsOn = position.continuity == Continuity::continues && !fromTheTop &&
-                           positionSamplesPerBar > 0.0 && lastBlockSamples > 0 &&
-                           samplesPerBar != positionSamplesPerBar;
+                           positionSamplesPerBar > 0.0 && lastBlockSamples > 0;
 
     if (followsOn)
     {
         const double hostBars = (position.ppqPosition - lastBlockPpq) / 4.0;
         const double correction = hostBars * positionSamplesPerBar - lastBlockSamples;
+        const bool tempoChanged = samplesPerBar != positionSamplesPerBar;
 
-        if (std::abs(correction) <= lastBlockSamples)
+        if (std::abs(correction) <= lastBlockSamples &&
+            (tempoChanged || std::abs(correction) > roundingToleranceSeconds * sampleRate))
             loopPosition += correction;
     }
 

@@ -22,7 +22,9 @@ bool TransportReader::read(const Report* report, int numSamples,
 {
     const double lastQuartersPerSample = quartersPerSample();
     const double lastBpm = bpm;
-    double countedPpq = ppq + lastBlockSamples * lastQuartersPerSample;
+    double countedPpq = ramping ? ramping->ppq + lastBlockSamples * ramping->quartersPerSample +
+                                      0.5 * ramping->acceleration * lastBlockSamples * lastBlockSamples
+                                : ppq + lastBlockSamples * lastQuartersPerSample;
     std::optional<std::int64_t> countedTime;
     if (timeInSamples)
         countedTime = *timeInSamples + lastBlockSamples;
@@ -60,7 +62,8 @@ bool TransportReader::read(const Report* report, int numSamples,
         }
 
         // Through a tempo ramp the last block moved at the mean of the tempi at its two ends.
-        countedPpq = ppq + lastBlockSamples * (lastQuartersPerSample + quartersPerSample()) / 2.0;
+        if (!ramping)
+            countedPpq = ppq + lastBlockSamples * (lastQuartersPerSample + quartersPerSample()) / 2.0;
         if (report->timeSigNumerator && report->timeSigDenominator)
         {
             numerator = *report->timeSigNumerator;
@@ -82,6 +85,13 @@ bool TransportReader::read(const Report* report, int numSamples,
         barStartPpq = report->ppqPositionOfLastBarStart.value_or(0.0);
         timeInSamples = report->timeInSamples;
 
+        // A ramp is followed while the host follows on, samples and all, at the tempo it reports.
+        const bool samplesFollowOn = timeInSamples && countedTime && *timeInSamples == *countedTime;
+        if (position.continuity != Continuity::continues || !samplesFollowOn || bpm != lastBpm || !playing)
+            ramp.clear();
+        if (report->ppqPosition && timeInSamples && playing)
+            ramp.add(*timeInSamples, *report->ppqPosition);
+
         const bool changed = bpm != lastBpm;
         tempoSlope = changed && tempoChangedLastBlock && lastBlockSamples > 0 &&
                              position.continuity == Continuity::continues
@@ -93,6 +103,15 @@ bool TransportReader::read(const Report* report, int numSamples,
     lastBlockSamples = numSamples;
     // A ramp goes on through the block: the notes are placed at its mean tempo.
     position.bpm = std::max(bpm + tempoSlope * numSamples / 2.0, bpm / 2.0);
+
+    ramping = timeInSamples ? ramp.estimate(*timeInSamples, quartersPerSample(), roundingTick) : std::nullopt;
+    if (ramping)
+    {
+        ppq = ramping->ppq;
+        const double meanQuartersPerSample =
+            ramping->quartersPerSample + 0.5 * ramping->acceleration * numSamples;
+        position.bpm = meanQuartersPerSample * 60.0 * sampleRate;
+    }
     position.ppqPosition = ppq;
     position.ppqPositionOfLastBarStart = barStartPpq;
     position.timeSigNumerator = numerator;

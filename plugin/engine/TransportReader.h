@@ -3,6 +3,7 @@
 #include "engine/BarBeatPosition.h"
 #include "engine/BarsToQuarters.h"
 #include "engine/MidiController.h"
+#include "engine/TempoRampFollower.h"
 
 #include <cstdint>
 #include <optional>
@@ -17,6 +18,8 @@
 //   unless the host's lies more than a tick away (a tempo change inside the last block), and a fresh start
 //   takes the position the host's samples give at its tempo when that lies within a tick. A tempo change
 //   inside a block is placed on the beat of that block where the host's position puts it;
+// - through a tempo ramp Ardour reports the tempo the ramp starts from: its positions, followed over about a
+//   second, give its speed (TempoRampFollower);
 // - an LV2 host tells bars and beats, not quarters: BarsToQuarters reads them, and a host that tells only
 //   whole beats (Qtractor) is counted on from its samples while it follows on;
 // - Ardour counts in with its transport stopped and its position moving on (told or not), and marks the
@@ -73,6 +76,8 @@ private:
     int lastBlockSamples = 0;
     double roundingTick = tick;
     BarsToQuarters barsToQuarters;
+    TempoRampFollower ramp;
+    std::optional<TempoRampFollower::Estimate> ramping; // at the last block's start
     std::optional<double> firstBpm;
     bool tempoEverChanged = false;
     bool tempoChangedLastBlock = false;

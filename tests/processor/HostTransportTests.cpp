@@ -62,6 +62,7 @@ struct Row
     int blockSize;
     juce::int64 length; // samples played
     std::function<void(SimulatedTransport&)> setUp;
+    int tolerance = 1; // samples
 };
 
 void playRow(const Row& row, bool sync)
@@ -106,8 +107,9 @@ void playRow(const Row& row, bool sync)
         if (offset > worstOffset)
             worst = i, worstOffset = offset;
     }
-    EXPECT_LE(worstOffset, 1) << "note-on " << worst << " at sample " << ons[worst].sample << " (host "
-                              << ons[worst].hostSample << "), expected " << expected[worst].hostSample;
+    EXPECT_LE(worstOffset, row.tolerance)
+        << "note-on " << worst << " at sample " << ons[worst].sample << " (host " << ons[worst].hostSample
+        << "), expected " << expected[worst].hostSample;
     EXPECT_EQ(ons.size(), expected.size());
 }
 } // namespace
@@ -246,6 +248,15 @@ TEST(HostTransport, EveryNoteLandsOnItsQuarterWhateverTheHostDoes)
              host.timeSigDenominator = 8;
              host.startPpq = 5.0;
          }},
+        // The ramp is learnt from the host's positions over a fraction of a second: held to 64 samples.
+        {"Ardour's ramp 120 -> 160 over bars 3 to 7, its starting tempo reported throughout, rounded", true,
+         false, 48000.0, 1024, 720000,
+         [&](SimulatedTransport& host)
+         {
+             ardourVst3(host);
+             host.ramp = {{8.0, 24.0, 160.0}};
+         },
+         64},
         {"150 cycles of a loop range of 0.75 to 2.75 quarters at 78 BPM (cycles of no whole number of "
          "samples)",
          true, true, 48000.0, 1024, 150 * 73846,

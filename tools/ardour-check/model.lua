@@ -158,8 +158,9 @@ function model.expected(stretches, mode, sample_at_quarter, restarts)
 	return notes
 end
 
--- Compares the plug-in's note-ons with the expected ones; also counts notes left sounding.
-function model.compare(expected, events)
+-- Compares the plug-in's note-ons with the expected ones, each on time within `tolerance` samples (1 unless
+-- given); also counts notes left sounding.
+function model.compare(expected, events, tolerance)
 	local seen, sounding = {}, {}
 	for _, e in ipairs(events) do
 		local kind, key = e.status & 0xF0, (e.status & 0x0F) * 128 + e.data1
@@ -199,7 +200,7 @@ function model.compare(expected, events)
 		end
 	end
 	for _, count in pairs(sounding) do r.left = r.left + count end
-	r.ok = r.missing == 0 and r.extra == 0 and r.wrong == 0 and r.left == 0 and r.worst <= model.tolerance
+	r.ok = r.missing == 0 and r.extra == 0 and r.wrong == 0 and r.left == 0 and r.worst <= (tolerance or model.tolerance)
 	return r
 end
 

@@ -1,8 +1,8 @@
 -- Plays Quorvin inside Ardour through the scenarios below, each from a clean start (stopped, located, a few
 -- cycles), and compares every note it writes with Ardour's tempo map (the rules are in model.lua).
 --   ardour7-lua play.lua FORMAT MODE FOLDER [SUITE]   FORMAT: VST3 or LV2, MODE: free or sync,
---                                                      SUITE: tempo (the default), metre, or fine (44.1 kHz,
---                                                      64-sample periods)
+--                                                      SUITE: tempo (the default), metre, ramp, or fine
+--                                                      (44.1 kHz, 64-sample periods)
 -- Appends one row per scenario to FOLDER/results.tsv and writes every note to FOLDER/FORMAT-MODE.txt.
 -- The track: Quorvin, then "Quorvin Check Log" (note-log.lua), which logs what Quorvin wrote with its timeline
 -- sample and moves the transport after a given number of rolled samples.
@@ -11,8 +11,8 @@ local session = dofile(here .. "/session.lua")
 local model = dofile(here .. "/model.lua")
 local format, mode, folder, suite = arg[1], arg[2], arg[3], arg[4] or "tempo"
 assert((format == "VST3" or format == "LV2") and (mode == "free" or mode == "sync") and folder
-	and (suite == "tempo" or suite == "metre" or suite == "fine"),
-	"usage: play.lua VST3|LV2 free|sync FOLDER [tempo|metre|fine]")
+	and (suite == "tempo" or suite == "metre" or suite == "ramp" or suite == "fine"),
+	"usage: play.lua VST3|LV2 free|sync FOLDER [tempo|metre|ramp|fine]")
 
 local function bar(n) return 4 * (n - 1) end -- first quarter note of bar n (4/4)
 local loop = {bar(3), bar(5)}
@@ -54,6 +54,20 @@ if suite == "metre" then
 		locate_after = 9.25, locate_to = 16 + 2 * 3.5 + 1, locate_plus = 0})
 end
 
+-- A tempo ramping from 120 at bar 3 to 160 at bar 7 (the host reports 120 throughout), in a session of its own.
+-- The plug-in learns the ramp from the host's positions over a fraction of a second, so these are held to
+-- `ramp_tolerance` samples, not one.
+local ramp_tolerance = 64
+if suite == "ramp" then
+	scenarios = {
+		{name = "ramp 120->160 bars 3-7 from bar 1", ramp = true, start = 0, quarters = 32.25,
+			tolerance = ramp_tolerance},
+		{name = "ramp 120->160 bars 3-7 from 4|2", start = bar(4) + 1, quarters = 20.25, tolerance = ramp_tolerance},
+		{name = "ramp 120->160 bars 3-7 locate 3|2 to 5|3", start = 0, quarters = 24.25, locate_after = bar(3) + 1,
+			locate_to = bar(5) + 2, locate_plus = 0, tolerance = ramp_tolerance},
+	}
+end
+
 -- A rate whose quarters are no whole number of samples and the shortest periods hosts use.
 if suite == "fine" then
 	session.rate, session.period = 44100, 64
@@ -77,6 +91,15 @@ local function set_metres(metre, change)
 		tempo_map:set_meter(Temporal.Meter(change[1], change[2]),
 			Temporal.timepos_t.from_ticks(Temporal.ticks_per_beat * bar(5)))
 	end
+	Temporal.TempoMap.update(tempo_map)
+end
+
+local function ramp_from_bar_3_to_bar_7()
+	local tempo_map = Temporal.TempoMap.fetch_writable()
+	tempo_map:set_tempo(Temporal.Tempo(160, 160, 4), Temporal.timepos_t.from_ticks(Temporal.ticks_per_beat * bar(7)))
+	local ramp = tempo_map:set_tempo(Temporal.Tempo(120, 120, 4),
+		Temporal.timepos_t.from_ticks(Temporal.ticks_per_beat * bar(3)))
+	assert(tempo_map:set_ramped(ramp, true), "the tempo map took no ramp")
 	Temporal.TempoMap.update(tempo_map)
 end
 
@@ -238,11 +261,13 @@ end
 for _, sc in ipairs(scenarios) do
 	if sc.tempo then set_tempo_at_bar_5(sc.tempo) end
 	if sc.metre then set_metres(sc.metre, sc.change) end
+	if sc.ramp then ramp_from_bar_3_to_bar_7() end
 	local ok, cycles = pcall(play, sc)
 	local row
 	if ok then
 		local stretches, events = model.timeline(cycles)
-		local r = model.compare(model.expected(stretches, mode, sample_at_quarter, cycles.restarts), events)
+		local r = model.compare(model.expected(stretches, mode, sample_at_quarter, cycles.restarts), events,
+			sc.tolerance)
 		describe(sc, cycles, stretches, r)
 		row = {r.expected, r.seen, r.missing, r.extra, r.wrong, string.format("%g", r.worst), r.left,
 			r.ok and "ok" or "FAIL"}

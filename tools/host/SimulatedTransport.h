@@ -68,17 +68,57 @@ public:
     // at its end, as hosts split their cycles (see samplesUntilSplit).
     std::optional<std::pair<double, double>> loopRange;
 
+    // A tempo ramp, as Ardour's: from the tempo then in force at quarter `from` to `toTempo` at quarter `to`,
+    // the tempo rising evenly with the quarters, then `toTempo`. Reported as its starting tempo throughout,
+    // as Ardour reports it.
+    struct Ramp
+    {
+        double from, to, toTempo;
+    };
+    std::optional<Ramp> ramp;
+
     double tempoAt(double ppq) const
     {
         double tempo = bpm;
         for (const auto& [at, newTempo] : tempoChanges)
             if (ppq >= at)
                 tempo = newTempo;
+        if (ramp && ppq >= ramp->to)
+            return ramp->toTempo;
         return tempo;
     }
 
     // The host's sample at a quarter position, from its time zero.
     double samplesAt(double ppq) const
+    {
+        if (ramp && ppq > ramp->from)
+        {
+            const double start = stepSamplesAt(ramp->from), fromTempo = tempoAt(ramp->from);
+            const double slope = (ramp->toTempo - fromTempo) / (ramp->to - ramp->from); // BPM per quarter
+            const double q = std::min(ppq, ramp->to) - ramp->from;
+            const double inRamp = 60.0 * sampleRate / slope * std::log((fromTempo + slope * q) / fromTempo);
+            return start + inRamp + std::max(ppq - ramp->to, 0.0) * samplesPerQuarter(ramp->toTempo);
+        }
+        return stepSamplesAt(ppq);
+    }
+
+    double ppqAt(double samples) const
+    {
+        if (ramp && samples > stepSamplesAt(ramp->from))
+        {
+            const double start = stepSamplesAt(ramp->from), fromTempo = tempoAt(ramp->from);
+            const double slope = (ramp->toTempo - fromTempo) / (ramp->to - ramp->from);
+            const double rampEnd = samplesAt(ramp->to);
+            if (samples >= rampEnd)
+                return ramp->to + (samples - rampEnd) / samplesPerQuarter(ramp->toTempo);
+            return ramp->from +
+                   fromTempo / slope * (std::exp((samples - start) * slope / (60.0 * sampleRate)) - 1.0);
+        }
+        return stepPpqAt(samples);
+    }
+
+private:
+    double stepSamplesAt(double ppq) const
     {
         double samples = 0.0, from = 0.0, tempo = tempoAt(0.0);
         for (const auto& [at, newTempo] : tempoChanges)
@@ -92,7 +132,7 @@ public:
         return samples + (ppq - from) * samplesPerQuarter(ppq < 0.0 ? bpm : tempo);
     }
 
-    double ppqAt(double samples) const
+    double stepPpqAt(double samples) const
     {
         double from = 0.0, fromSamples = 0.0, tempo = tempoAt(0.0);
         for (const auto& [at, newTempo] : tempoChanges)
@@ -109,6 +149,7 @@ public:
         return from + (samples - fromSamples) / samplesPerQuarter(samples < 0.0 ? bpm : tempo);
     }
 
+public:
     double hostSamples() const
     {
         return samplesAt(startPpq) + static_cast<double>(samplePosition - countInSamples);
