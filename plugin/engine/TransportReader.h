@@ -8,23 +8,31 @@
 #include <cstdint>
 #include <optional>
 
-// Reads the host's transport once a block, the way the host means it:
-// - LV2 hosts announce the transport only when it changes; between announcements the last one carries on;
-// - the host's sample count tells whether a block follows on from the last one, plays it again (Ardour does
-//   at a count-in's end), comes after cycles the plug-in never saw, or jumps;
-// - a host that counts only samples has its quarters derived from them;
-// - some hosts round their musical position to a tick (Ardour: 1/1920 quarter). A position on that grid is
-//   read as rounded: while the transport follows on, the position counted on from the last block is kept
-//   unless the host's lies more than a tick away (a tempo change inside the last block), and a fresh start
-//   takes the position the host's samples give at its tempo when that lies within a tick. A tempo change
-//   inside a block is placed on the beat of that block where the host's position puts it;
-// - through a tempo ramp Ardour reports the tempo the ramp starts from: its positions, followed over about a
-//   second, give its speed (TempoRampFollower);
-// - an LV2 host tells bars and beats, not quarters: BarsToQuarters reads them, and a host that tells only
-//   whole beats (Qtractor) is counted on from its samples while it follows on;
-// - Ardour counts in with its transport stopped and its position moving on (told or not), and marks the
-//   count-in's last block as playing: a first playing block that starts where a moving stopped position would
-//   stand ends the count-in.
+// Reads the host's transport once a block, the way the host means it, its fields checked against each other
+// and against the sample count:
+// - the sample count tells whether a block follows on from the last one, plays it again, comes after cycles
+//   the plug-in never saw (only when the musical position moved on as far), or jumps; a host that counts only
+//   samples has its quarters derived from them;
+// - a position on a host's rounding grid is read as rounded: while the transport follows on, the position
+//   counted on from the last block is kept unless the host's lies more than a tick away (a tempo change
+//   inside the last block, placed on the beat of that block where the host's position puts it, or a ramp); at
+//   a fresh start a position within half a sample of the sample count is exact (the sample was rounded), one
+//   within a tick was rounded and the sample count's is taken;
+// - a ramp the host's tempo does not tell is followed from its positions (TempoRampFollower).
+// The hosts met so far:
+// - Ardour 7, VST3: exact samples, quarters rounded to 1/1920; through a ramp, the ramp's starting tempo. It
+//   counts in with its transport stopped and its position moving on (told or not), marks the count-in's last
+//   block as playing and then plays that block again: a first playing block that starts where a moving
+//   stopped position would stand ends the count-in;
+// - Ardour 7, LV2: told on changes (in an x/8 metre every block), in bars and beats whose fraction is in
+//   quarters (BarsToQuarters), a position also written inside a block where a tempo or metre changes (not the
+//   block's), no running beat; otherwise as its VST3;
+// - Qtractor 0.9, LV2: told once a beat, up to a block late, the whole beat into the bar (from 1) as
+// time:beat
+//   and the beats before the bar as time:barBeat, the sample exact (through a float) and a loop's wrap not
+//   split: only the sample count places a block inside a beat, and while it follows on it is counted on;
+// - jalv, LV2: JACK's bars and beats as the vocabulary defines them, told on changes;
+// - JUCE's VST3 client: a pre-roll's negative sample positions reported as zero.
 class TransportReader
 {
 public:

@@ -730,3 +730,41 @@ TEST(HostedPlugin, Lv2ScalePointsAreValuesInTheParametersOwnUnits)
         }
     }
 }
+
+// A host that restarts the loop through "resetLoop" sees its control return to 0 once the restart is carried
+// out, so that its next request restarts again, in both formats: the LV2 as a patch:Set the plug-in writes.
+TEST(HostedPlugin, ARestartTheHostRequestsIsToldBackAsDone)
+{
+    for (const auto& bundle : {vst3Bundle, lv2Bundle})
+    {
+        SCOPED_TRACE(bundle.getFileName());
+        auto host = loadQuorvin(bundle);
+        ASSERT_NE(host, nullptr);
+        const auto parameters = parametersById(*host);
+        auto* trigger = parameters.at(ParameterIds::resetLoop);
+        ASSERT_TRUE(trigger->isAutomatable());
+        // The loop's first step an octave up (-4 to 4), so that its starts are heard.
+        parameters.at(ParameterIds::beat(ParameterIds::octave, 0, 1))->setValue(5.0f / 8.0f);
+
+        // Requests 2.3 s and 6.1 s in, at 120 BPM: the next bar lines are bars 3 and 5.
+        for (const auto& [request, barLine] :
+             {std::pair<juce::int64, juce::int64>{110592, 192000}, {292864, 384000}})
+        {
+            host->play(request - host->transport().samplePosition, {512});
+            trigger->setValue(1.0f);
+            host->play(barLine + 1024 - host->transport().samplePosition, {512});
+            for (int i = 0; i < 250 && trigger->getValue() != 0.0f; ++i)
+            {
+                juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+                host->processBlock(512);
+            }
+            EXPECT_EQ(trigger->getValue(), 0.0f)
+                << "the host's control still shows the request before " << barLine;
+        }
+        std::vector<juce::int64> loopStarts;
+        for (const auto& on : notesOf(host->events(), true))
+            if (on.message.getNoteNumber() == 48)
+                loopStarts.push_back(on.sample);
+        EXPECT_EQ(loopStarts, (std::vector<juce::int64>{0, 192000, 384000})) << "bars 1, 3 and 5";
+    }
+}

@@ -248,6 +248,35 @@ TEST(HostTransport, EveryNoteLandsOnItsQuarterWhateverTheHostDoes)
              host.timeSigDenominator = 8;
              host.startPpq = 5.0;
          }},
+        {"Qtractor's LV2: the whole beat from 1 and the beats before the bar, told once a beat", true, false,
+         48000.0, 512, 480000,
+         [](SimulatedTransport& host)
+         {
+             host.writesBarsAndBeats = true;
+             host.writesQtractorsBeats = true;
+             host.announcesOncePerBeat = true;
+             host.startPpq = 3.0;
+         }},
+        {"the same in 7/8, from bar 3", true, false, 48000.0, 1024, 480000,
+         [](SimulatedTransport& host)
+         {
+             host.writesBarsAndBeats = true;
+             host.writesQtractorsBeats = true;
+             host.announcesOncePerBeat = true;
+             host.timeSigNumerator = 7;
+             host.timeSigDenominator = 8;
+             host.startPpq = 7.0;
+         }},
+        {"Qtractor's loop range of bars 3 to 5, its end inside a block and not split off", false, false,
+         48000.0, 1000, 192000 + 3 * 192000,
+         [](SimulatedTransport& host)
+         {
+             host.writesBarsAndBeats = true;
+             host.writesQtractorsBeats = true;
+             host.announcesOncePerBeat = true;
+             host.loopRange = {{8.0, 16.0}};
+             host.splitsLoops = false;
+         }},
         // The ramp is learnt from the host's positions over a fraction of a second: held to 64 samples.
         {"Ardour's ramp 120 -> 160 over bars 3 to 7, its starting tempo reported throughout, rounded", true,
          false, 48000.0, 1024, 720000,

@@ -38,6 +38,11 @@ public:
     bool writesBarsAndBeats = false;
     bool writesArdoursBeatFraction = false; // barBeat's fraction in quarters, whatever the metre
     bool writesQtractorsBeats = false;
+    // Qtractor's way of telling: only in the first block that starts at or after a beat of the metre begins,
+    // when playing starts or stops, and after a jump; and a loop range's end not split off its block (the
+    // block plays on past it, the next starts as far past the range's start).
+    bool announcesOncePerBeat = false;
+    bool splitsLoops = true;
     std::vector<std::array<int, 3>> metreChanges;
 
     // As Ardour does: the musical position rounded to this many quarters (0: exact).
@@ -167,7 +172,7 @@ public:
             return std::numeric_limits<juce::int64>::max();
         if (samplePosition < countInSamples)
             return countInSamples - samplePosition;
-        if (loopRange)
+        if (loopRange && splitsLoops)
             return std::llround(samplesAt(loopRange->second)) - hostSample();
         return std::numeric_limits<juce::int64>::max();
     }
@@ -179,6 +184,10 @@ public:
         if (announcesOnlyChanges && announced && reportsPlaying() == announcedPlaying &&
             tempo == announcedTempo && hostSample() == expectedSample)
             return {};
+        if (announcesOncePerBeat && announced && reportsPlaying() == announcedPlaying &&
+            hostSample() == expectedSample && beatIndexAt(ppq) == announcedBeat)
+            return {};
+        announcedBeat = beatIndexAt(ppq);
         announced = true;
         announcedPlaying = reportsPlaying();
         announcedTempo = tempo;
@@ -294,13 +303,25 @@ public:
             samplePosition = countInSamples = 0;
         }
 
-        if (loopRange && samplePosition >= countInSamples && samplesUntilSplit() <= 0)
-            samplePosition = std::llround(samplesAt(loopRange->first) - samplesAt(startPpq)) + countInSamples;
+        const auto pastLoopEnd =
+            loopRange ? hostSample() - std::llround(samplesAt(loopRange->second)) : juce::int64{-1};
+        if (loopRange && samplePosition >= countInSamples && pastLoopEnd >= 0)
+            samplePosition = std::llround(samplesAt(loopRange->first) - samplesAt(startPpq)) +
+                             countInSamples + (splitsLoops ? 0 : pastLoopEnd);
     }
 
 private:
     double samplesPerQuarter(double tempo) const { return 60.0 / tempo * sampleRate; }
 
+    // The beat of the metre a quarter position lies in, counted from time zero.
+    double beatIndexAt(double ppq) const
+    {
+        const auto bars = barsAt(ppq);
+        return static_cast<double>(bars.bar) * 1000.0 +
+               std::floor((ppq - bars.barStart) * bars.denominator / 4.0 + 1.0e-9);
+    }
+
+    mutable double announcedBeat = -1.0;
     mutable std::optional<BarBeatPosition> lastBarBeat;
     mutable bool announced = false;
     mutable bool announcedPlaying = false;
