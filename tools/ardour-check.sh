@@ -10,6 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools="$PWD/tools/ardour-check"
+source "$PWD/tools/check-table.sh"
 
 find_bundle() { # folder, bundle name
     for candidate in "$1/$2" "$1/VST3/$2" "$1/LV2/$2"; do
@@ -73,14 +74,8 @@ for suite in tempo metre ramp fine; do
     done
 done
 
-touch "$out/results.tsv"
-{
-    printf 'format\tmode\tscenario\texpected\tseen\tmissing\textra\twrong\tworst\tleft\tresult\n'
-    cat "$out/results.tsv"
-} | column -t -s $'\t'
-rows=$(wc -l < "$out/results.tsv")
-failed=$(awk -F'\t' '$11 != "ok"' "$out/results.tsv" | wc -l)
-[ "$failed" -eq 0 ] || status=1
-echo "expected/seen: note-ons; worst: largest distance in samples of a note from its place; left: notes left sounding"
-echo "$((rows - failed)) of $rows scenario runs on time; $(($(date +%s) - start)) s; every note in $out/*.txt"
+print_check_table "$out/results.tsv" \
+    $'format\tmode\tscenario\texpected\tseen\tmissing\textra\twrong\tworst\tleft\tresult' \
+    "expected/seen: note-ons; worst: largest distance in samples of a note from its place; left: notes left sounding" \
+    "$(($(date +%s) - start)) s; every note in $out/*.txt"
 exit $status

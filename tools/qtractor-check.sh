@@ -14,6 +14,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools="$PWD/tools/qtractor-check"
+source "$PWD/tools/check-table.sh"
 period=512
 started=$SECONDS
 deadline=$((SECONDS + 480)) # every wait below ends by then, well inside ctest's limit
@@ -219,15 +220,9 @@ while IFS=$'\t' read -r id title; do
     done
 done < <("$build/model" list)
 
-touch "$out/results.tsv"
-{
-    printf 'mode\tscenario\texpected\tseen\tmissing\textra\twrong\tworst\tleft\tmap\tresult\n'
-    cat "$out/results.tsv"
-} | column -t -s $'\t'
-rows=$(wc -l < "$out/results.tsv")
-failed=$(awk -F'\t' '$11 != "ok"' "$out/results.tsv" | wc -l)
-[ "$failed" -eq 0 ] || status=1
-echo "expected/seen: note-ons; worst: largest distance in samples of a note from its place; left: notes left sounding;"
-echo "map: time:Position reports whose bar, beat or metre differ from the tempo map (the check's own fault)"
-echo "$((rows - failed)) of $rows scenario runs on time; $((SECONDS - started)) s; every note in $out/details.txt"
+print_check_table "$out/results.tsv" \
+    $'mode\tscenario\texpected\tseen\tmissing\textra\twrong\tworst\tleft\tmap\tresult' \
+    "expected/seen: note-ons; worst: largest distance in samples of a note from its place; left: notes left sounding;
+map: time:Position reports whose bar, beat or metre differ from the tempo map (the check's own fault)" \
+    "$((SECONDS - started)) s; every note in $out/details.txt"
 exit $status
