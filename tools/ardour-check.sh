@@ -59,7 +59,7 @@ run() { # log name, then the script and its arguments
 }
 
 status=0
-for suite in tempo metre ramp fine; do
+for suite in tempo metre ramp fine restart; do
     for format in VST3 LV2; do
         for mode in free sync; do
             [ $status -eq 0 ] || break 3

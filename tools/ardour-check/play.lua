@@ -1,8 +1,8 @@
 -- Plays Quorvin inside Ardour through the scenarios below, each from a clean start (stopped, located, a few
 -- cycles), and compares every note it writes with Ardour's tempo map (the rules are in model.lua).
 --   ardour7-lua play.lua FORMAT MODE FOLDER [SUITE]   FORMAT: VST3 or LV2, MODE: free or sync,
---                                                      SUITE: tempo (the default), metre, ramp, or fine
---                                                      (44.1 kHz, 64-sample periods)
+--                                                      SUITE: tempo (the default), metre, ramp, fine
+--                                                      (44.1 kHz, 64-sample periods) or restart (real time)
 -- Appends one row per scenario to FOLDER/results.tsv and writes every note to FOLDER/FORMAT-MODE.txt.
 -- The track: Quorvin, then "Quorvin Check Log" (note-log.lua), which logs what Quorvin wrote with its timeline
 -- sample and moves the transport after a given number of rolled samples.
@@ -11,8 +11,8 @@ local session = dofile(here .. "/session.lua")
 local model = dofile(here .. "/model.lua")
 local format, mode, folder, suite = arg[1], arg[2], arg[3], arg[4] or "tempo"
 assert((format == "VST3" or format == "LV2") and (mode == "free" or mode == "sync") and folder
-	and (suite == "tempo" or suite == "metre" or suite == "ramp" or suite == "fine"),
-	"usage: play.lua VST3|LV2 free|sync FOLDER [tempo|metre|ramp|fine]")
+	and (suite == "tempo" or suite == "metre" or suite == "ramp" or suite == "fine" or suite == "restart"),
+	"usage: play.lua VST3|LV2 free|sync FOLDER [tempo|metre|ramp|fine|restart]")
 
 local function bar(n) return 4 * (n - 1) end -- first quarter note of bar n (4/4)
 local loop = {bar(3), bar(5)}
@@ -32,10 +32,14 @@ for _, bpm in ipairs({100, 90}) do
 	table.insert(scenarios, {name = "tempo " .. bpm .. "@5 from 1|2", tempo = bpm, start = 1, quarters = 31.25})
 	table.insert(scenarios, {name = "tempo " .. bpm .. "@5 from bar 6", tempo = bpm, start = bar(6), quarters = 16.25})
 end
--- Last, since a restart moves the loop for good: two requests through the host's control, each in the middle
--- of a bar (2.3 s and 6.1 s at 120 BPM), so that where the request lands in its bar does not matter.
-table.insert(scenarios, {name = "restarts at 2.3 s and 6.1 s by the host's control", start = bar(1), quarters = 24.25,
-	restarts = {110400, 292800}, tempo = 120})
+-- Two restarts through the host's control, as a user makes them (from another thread than Ardour's), each in
+-- the middle of a bar (2.3 s and 6.1 s at 120 BPM) and in real time, so that the bar a request lands in does
+-- not depend on how busy the machine is.
+if suite == "restart" then
+	session.driver = "Normal Speed"
+	scenarios = {{name = "restarts at 2.3 s and 6.1 s by the host's control", start = bar(1), quarters = 24.25,
+		restarts = {110400, 292800}}}
+end
 
 -- Metres from bar 1, each replacing the last, then 4/4 changing to 7/8 at bar 5 (quarter 16), played through,
 -- from inside the 7/8 and with a locate into it: the notes stay on the quarters of the host's timeline.
@@ -203,12 +207,14 @@ local function play(sc)
 		-- Ardour's control of an LV2 property keeps the value it set, whatever the plug-in tells it (Ardour
 		-- stores a plug-in's patch:Set of a float property without updating the control), so a user turns it
 		-- off and on again; the VST3's control returns to 0 by itself.
+		local before = Session:transport_sample()
 		if format == "LV2" then restart:set_value(0, PBD.GroupControlDisposition.NoGroup) end
 		restart:set_value(1, PBD.GroupControlDisposition.NoGroup)
-		-- where the plug-in sees the request at the latest, unless this thread was held up for a bar
-		table.insert(requested, Session:transport_sample())
-		assert(Session:transport_sample() < g.sample(bar(math.floor(g.quarters(after) / 4) + 2)),
-			"the request came too late in its bar")
+		-- The plug-in sees the request in the next cycle at the latest: both ends must lie in one bar.
+		local latest = Session:transport_sample() + session.period
+		assert(math.ceil(g.quarters(before) / 4) == math.ceil(g.quarters(latest) / 4),
+			string.format("the request between samples %d and %d fell on a bar line", before, latest))
+		table.insert(requested, latest)
 	end
 	session.wait(sc.name .. ": waiting for the stop after " .. rolled .. " rolled samples", function()
 		return shm:atomic_get_int(3) == 0 and Session:transport_stopped()

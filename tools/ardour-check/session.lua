@@ -5,16 +5,17 @@ local state = dofile((debug.getinfo(1, "S").source:match("^@(.*)/") or ".") .. "
 
 session.rate = 48000
 session.period = 1024
+session.driver = "20x Speed"
 session.uri = "https://brackenhollow.invalid/plugins/quorvin"
 session.name = "check"
 session.track = "Quorvin"
 
--- Ardour's own "None (Dummy)" backend, at 20 times real time: everything here is counted in samples, so the
--- speed only sets the wall time.
+-- Ardour's own "None (Dummy)" backend, at 20 times real time unless told otherwise: everything here is counted
+-- in samples, so the speed only sets the wall time.
 function session.start_engine()
 	local backend = AudioEngine:set_backend("None (Dummy)", "", "")
 	assert(not backend:isnil(), "no Dummy backend")
-	assert(backend:set_driver("20x Speed") == 0, "the Dummy backend has no 20x speed")
+	assert(backend:set_driver(session.driver) == 0, "the Dummy backend has no " .. session.driver)
 	assert(backend:set_buffer_size(session.period) == 0, "buffer size")
 	assert(backend:set_sample_rate(session.rate) == 0, "sample rate")
 end
