@@ -35,8 +35,9 @@ QuorvinAudioProcessor::QuorvinAudioProcessor()
                                                  { patternReplaced(source); });
 
     // The store's timer copies changed parameters into its tree several times a second, walking all of them
-    // each time; every state taken brings the tree up to date anyway, so the timer is stopped and an idle
-    // instance costs the message thread nothing. (The timer is a private base of the store.)
+    // each time; every state taken brings the tree up to date anyway, so the timer is stopped. (The timer is
+    // a private base of the store.) What an idle instance still costs the message thread is the restart's
+    // acknowledgement, four looks a second.
     ((juce::Timer&)valueTreeState).stopTimer();
 
     restartAcknowledger = std::make_unique<RestartAcknowledger>(
