@@ -71,10 +71,8 @@ guiBounds::~guiBounds()
 
 void guiBounds::updateGui(juce::String presetName)
 {
-    moduleList.updateGui();
+    refresh();
     menuRow.updateGui(presetName);
-    channelChoice.refresh();
-    timelineSwitch.updateGui();
 }
 
 void guiBounds::refresh()

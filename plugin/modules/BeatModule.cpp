@@ -31,6 +31,7 @@ BeatModule::BeatModule(juce::AudioProcessorValueTreeState& parameters, int modul
         stepValues.showStep(stepNumber);
         stepLane.refresh();
     };
+    beatSelector.getStepRow().onLaidOut = [this] { stepLane.refresh(); };
     refresh();
 }
 

@@ -26,7 +26,6 @@ public:
     void setModuleOnState(bool on);
     bool isBeingDragged() const { return beingDragged; }
     void setBeingDragged(bool dragged) { beingDragged = dragged; }
-    void updateGui() { rhythmDisplay->updateGui(); }
 
     // Shows what the module's stored values hold now, redrawing only what changed.
     void refresh();

@@ -11,7 +11,6 @@ public:
                   std::function<void()> copyRhythm);
     ~RhythmDisplay() override;
 
-    void updateGui() { wheel.updateText(); }
     RhythmWheel& getWheel() { return wheel; }
 
     void paint(juce::Graphics&) override {}

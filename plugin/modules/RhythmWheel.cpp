@@ -73,6 +73,7 @@ RhythmWheel::RhythmWheel(juce::AudioProcessorValueTreeState& parameters, int slo
                juce::Justification::centredRight, ParameterIds::selectionOfBeats);
     setUpLabel(barsLabel, barsValue, formatBarString(barsValue->load()), 15.0f, juce::Justification::centred,
                ParameterIds::numberOfBars);
+    showStoredPattern();
     resized();
 }
 
@@ -107,7 +108,7 @@ void RhythmWheel::setUpLabel(juce::Label& label, std::atomic<float>* value, cons
         if (isSelection)
         {
             selectionChanged(count);
-            repaint();
+            refresh();
         }
     };
 }
@@ -120,6 +121,7 @@ void RhythmWheel::resized()
     barsLabel.setBounds(36, 101, 122, 18);
     beatsLabel.setBounds(102, 74, 50, 26);
     selectionLabel.setBounds(43, 74, 50, 26);
+    layOutSegments();
 }
 
 void RhythmWheel::paint(juce::Graphics& g)
@@ -128,7 +130,7 @@ void RhythmWheel::paint(juce::Graphics& g)
     g.setColour(wheelColour);
     g.fillEllipse(wheelArea);
 
-    drawSegments(g, static_cast<int>(selectionValue->load()));
+    drawSegments(g);
 
     g.setColour(wheelColour);
     g.fillPath(outerRim);
@@ -137,7 +139,7 @@ void RhythmWheel::paint(juce::Graphics& g)
     g.fillPath(slash);
 }
 
-void RhythmWheel::drawSegments(juce::Graphics& g, int count)
+void RhythmWheel::layOutSegments()
 {
     // π is taken as 3.14 here, so the segments sit exactly where the wheel has always drawn them.
     constexpr float fullTurn = 2.0f * 3.14f;
@@ -145,29 +147,31 @@ void RhythmWheel::drawSegments(juce::Graphics& g, int count)
 
     const auto centrePoint = getLocalBounds().getCentre().toFloat();
     const auto radius = centrePoint.x;
-    const auto n = juce::jmin(count, ProjectSettings::numberOfBeatSlots);
-    const auto span = fullTurn / static_cast<float>(n);
+    const auto span = fullTurn / static_cast<float>(juce::jmax(1, shown.count));
 
     // Many segments keep half their span, so every one of them can be seen and clicked.
     const auto edge = juce::jmin(gap, span / 4.0f);
 
     segments.clear();
-    drawnCount = n;
-    drawnOn.assign(beatOnValues.size(), false);
 
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < shown.count; ++i)
     {
         juce::Path slice;
         slice.addCentredArc(centrePoint.x, centrePoint.y, radius, radius, static_cast<float>(i) * span, edge,
                             span - edge, true);
         slice.lineTo(centrePoint);
         slice.closeSubPath();
+        segments.emplace_back(std::move(slice), i);
+    }
+}
 
-        drawnOn[static_cast<std::size_t>(i)] = beatOnValues[static_cast<std::size_t>(i)]->load() != 0.0f;
-        g.setColour(getSegmentColour(i));
+void RhythmWheel::drawSegments(juce::Graphics& g) const
+{
+    for (const auto& [slice, index] : segments)
+    {
+        g.setColour(getSegmentColour(index));
         g.setOpacity(1.0f);
         g.fillPath(slice);
-        segments.emplace_back(std::move(slice), i);
     }
 }
 
@@ -197,7 +201,7 @@ juce::Colour RhythmWheel::getSegmentColour(int index) const
     if (index + 1 == playingBeat)
         return Palette::playhead;
 
-    const bool on = beatOnValues[i]->load() != 0.0f;
+    const bool on = shown.on[i];
 
     switch (states[i])
     {
@@ -265,6 +269,7 @@ void RhythmWheel::mouseDown(const juce::MouseEvent& event)
     else
     {
         WindowEdits::store(*this, *beatOnValues[i], beatOnValues[i]->load() == 0.0f ? 1.0f : 0.0f);
+        showStoredPattern();
         states[i] = hovered;
     }
     repaint();
@@ -299,19 +304,34 @@ void RhythmWheel::updateText()
     shownBars.show(barsLabel, {bars}, [bars] { return formatBarString(bars); });
 }
 
+RhythmWheel::Shown RhythmWheel::storedPattern() const
+{
+    Shown stored;
+    stored.count =
+        juce::jlimit(1, ProjectSettings::numberOfBeatSlots, static_cast<int>(selectionValue->load()));
+    for (int i = 0; i < stored.count; ++i)
+        stored.on[static_cast<std::size_t>(i)] = beatOnValues[static_cast<std::size_t>(i)]->load() != 0.0f;
+    return stored;
+}
+
+bool RhythmWheel::showStoredPattern()
+{
+    const auto stored = storedPattern();
+    if (stored == shown)
+        return false;
+
+    const bool countChanged = stored.count != shown.count;
+    shown = stored;
+    if (countChanged)
+        layOutSegments();
+    return true;
+}
+
 void RhythmWheel::refresh()
 {
     updateText();
 
-    const auto count =
-        juce::jmin(static_cast<int>(selectionValue->load()), ProjectSettings::numberOfBeatSlots);
-    bool changed = count != drawnCount;
-
-    for (int i = 0; i < count && !changed; ++i)
-        changed = drawnOn[static_cast<std::size_t>(i)] !=
-                  (beatOnValues[static_cast<std::size_t>(i)]->load() != 0.0f);
-
-    if (changed)
+    if (showStoredPattern())
         repaint();
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "engine/ProjectSettings.h"
 #include "modules/DotMenu.h"
 #include "modules/ShownText.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <bitset>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -40,7 +42,6 @@ public:
 
     void paint(juce::Graphics& g) override;
     void resized() override;
-    void drawSegments(juce::Graphics& g, int count);
     juce::Colour getSegmentColour(int index) const;
 
     void mouseMove(const juce::MouseEvent& event) override;
@@ -49,7 +50,6 @@ public:
     void mouseDrag(const juce::MouseEvent& event) override;
     void mouseUp(const juce::MouseEvent& event) override;
 
-    void updateText();
     static juce::String formatBarString(float bars);
 
     // Shows the stored counts and beats, redrawing only when what the wheel shows has changed.
@@ -62,6 +62,21 @@ public:
     segmentStates getSegmentState(int index) const { return states[static_cast<std::size_t>(index)]; }
 
 private:
+    // What the wheel shows of the stored values: taken in by refresh() and the wheel's own edits alone, so a
+    // paint of any part of the wheel draws the same pattern as the rest of it.
+    struct Shown
+    {
+        int count = 0;
+        std::bitset<ProjectSettings::numberOfBeatSlots> on;
+        bool operator==(const Shown& other) const { return count == other.count && on == other.on; }
+    };
+
+    void updateText();
+    Shown storedPattern() const;
+    // Takes in the stored pattern; true when it differs from what was shown.
+    bool showStoredPattern();
+    void layOutSegments();
+    void drawSegments(juce::Graphics& g) const;
     void setUpLabel(juce::Label& label, std::atomic<float>* value, const juce::String& text, float fontHeight,
                     juce::Justification justification, const std::string& familyBase);
     bool isInDeadZone(juce::Point<float> point) const;
@@ -84,8 +99,7 @@ private:
     std::vector<std::atomic<float>*> beatOnValues;
     SegmentColours segmentColours;
     std::vector<segmentStates> states;
-    std::vector<bool> drawnOn;
-    int drawnCount = -1;
+    Shown shown;
     int playingBeat = 0;
     juce::Rectangle<float> wheelArea;
     juce::Rectangle<float> innerDisc;

@@ -8,6 +8,7 @@ StepLane::StepLane(const std::vector<RawValues::Beat>& moduleSteps, StepSelector
     : row(stepRow), steps(moduleSteps)
 {
     drawn.reserve(steps.size());
+    latest.reserve(steps.size());
     setComponentID("stepLane");
     setInterceptsMouseClicks(false, false);
 }
@@ -31,24 +32,19 @@ template <typename Visit> void StepLane::forEachShown(Visit&& visit) const
 
 void StepLane::refresh()
 {
-    std::size_t index = 0;
-    bool same = true;
-    forEachShown(
-        [&](const Shown& shown)
-        {
-            same = same && index < drawn.size() && drawn[index] == shown;
-            ++index;
-        });
+    // What is shown is taken in here alone, so a paint of any part of the lane draws the same steps.
+    latest.clear();
+    forEachShown([this](const Shown& shown) { latest.push_back(shown); });
 
-    if (!same || index != drawn.size())
+    if (latest != drawn)
+    {
+        std::swap(latest, drawn);
         repaint();
+    }
 }
 
 void StepLane::paint(juce::Graphics& g)
 {
-    drawn.clear();
-    forEachShown([this](const Shown& shown) { drawn.push_back(shown); });
-
     for (const auto& step : drawn)
     {
         const auto slot = step.slot.toFloat();

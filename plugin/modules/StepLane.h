@@ -19,6 +19,7 @@ public:
     void refresh();
 
     void paint(juce::Graphics& g) override;
+    void resized() override { refresh(); }
 
 private:
     struct Shown
@@ -38,6 +39,7 @@ private:
     StepSelector& row;
     const std::vector<RawValues::Beat>& steps;
     std::vector<Shown> drawn;
+    std::vector<Shown> latest;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(StepLane)
 };

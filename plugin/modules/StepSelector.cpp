@@ -128,4 +128,7 @@ void StepSelector::resized()
         step.setBounds(x, area.getY(), static_cast<int>(width), area.getHeight());
         x = static_cast<int>(static_cast<float>(x + spacing) + width);
     }
+
+    if (onLaidOut)
+        onLaidOut();
 }

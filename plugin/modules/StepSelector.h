@@ -36,6 +36,9 @@ public:
     void paint(juce::Graphics& g) override;
     void resized() override;
 
+    // Called whenever the row has placed its steps (a new count, a page turned).
+    std::function<void()> onLaidOut;
+
 private:
     void stepClicked(Step* clicked, int number);
 

@@ -104,12 +104,6 @@ void pluginBounds::copyValueEntries(int from, int to)
         copy(beatValues[source][b].all(), beatValues[target][b].all());
 }
 
-void pluginBounds::updateGui()
-{
-    for (auto& panel : modules)
-        panel->updateGui();
-}
-
 int pluginBounds::lastOnPosition() const
 {
     for (int p = slots - 1; p >= 0; --p)

@@ -27,7 +27,6 @@ public:
 
     // Repeats the row as shown behind itself; refused when there are not as many free slots.
     void duplicateLoop();
-    void updateGui();
 
     // Brings the row's order, the panels shown and every panel in line with the stored values, which the
     // host, a restore or a preset may have changed; a drag in progress is left alone.

@@ -54,7 +54,7 @@ TEST_F(Counts, BeatsAndBarsAreStoredWithinRange)
               stepRowUnchanged);
 }
 
-TEST_F(Counts, TextsFollowTheParametersWhenTheGuiIsUpdated)
+TEST_F(Counts, TextsFollowTheParametersWhenThePanelIsRefreshed)
 {
     EXPECT_EQ(page.selectionLabel().getText(), "4");
     EXPECT_EQ(page.beatsLabel().getText(), "4");
@@ -63,7 +63,7 @@ TEST_F(Counts, TextsFollowTheParametersWhenTheGuiIsUpdated)
     moduleValue(Ids::selectionOfBeats) = 3.0f;
     moduleValue(Ids::numberOfBeats) = 7.0f;
     moduleValue(Ids::numberOfBars) = 0.5f;
-    panel.updateGui();
+    panel.refresh();
 
     EXPECT_EQ(page.selectionLabel().getText(), "3");
     EXPECT_EQ(page.beatsLabel().getText(), "7");

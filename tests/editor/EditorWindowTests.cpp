@@ -2,6 +2,7 @@
 #include "DesktopFixture.h"
 #include "HostView.h"
 #include "ProjectChanges.h"
+#include "ScreenGrab.h"
 #include "TemporaryHome.h"
 #include "WindowPage.h"
 #include "editor/PluginEditor.h"
@@ -11,6 +12,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <thread>
 
 namespace Ids = ParameterIds;
 
@@ -286,6 +288,93 @@ TEST_F(EditorWindow, NameDisplayFollowsEveryReplacement)
     ASSERT_TRUE(processor.savePresetFile(temporaryHome.folder.getChildFile("groove.qrvn")));
     paintWindow();
     EXPECT_EQ(page().nameDisplay().getPresetName(), "groove");
+}
+
+// After every kind of replacement the window shows, within its next refresh, exactly what a window opened
+// afresh on the new pattern shows. Compared as the display holds them, so a part that drew the new pattern
+// only where something else asked it to cannot pass.
+TEST_F(EditorWindow, EveryReplacementShowsWhatAFreshWindowShows)
+{
+    struct ChosenFile : PresetChooser
+    {
+        juce::File file;
+        juce::File chooseFileToLoad(const juce::File&) override { return file; }
+        juce::File chooseFileToSave(const juce::File&) override { return file; }
+        void saveFailed(const juce::File&) override {}
+    } chooser;
+
+    // Host states whose counts, steps, values and modules differ from the patterns before them.
+    const auto stateWith = [](float selection, float bars, int modules)
+    {
+        QuorvinAudioProcessor source;
+        auto& values = source.getValueTreeState();
+        values.getRawParameterValue(Ids::module(Ids::selectionOfBeats, 0))->store(selection);
+        values.getRawParameterValue(Ids::module(Ids::numberOfBars, 1))->store(bars);
+        values.getRawParameterValue(Ids::beat(Ids::beatOnOff, 0, 2))->store(0.0f);
+        values.getRawParameterValue(Ids::beat(Ids::velocity, 0, 1))->store(0.2f);
+        values.getRawParameterValue(Ids::numberOfModules)->store(static_cast<float>(modules));
+        for (int slot = 3; slot < modules; ++slot)
+            values.getRawParameterValue(Ids::module(Ids::moduleTurnedOn, slot))->store(1.0f);
+        juce::MemoryBlock blob;
+        source.getStateInformation(blob);
+        return blob;
+    };
+    const auto restored = stateWith(6.0f, 3.0f, 4);
+    const auto restoredElsewhere = stateWith(2.0f, 1.0f, 3);
+    const auto restore = [this](const juce::MemoryBlock& blob)
+    { processor.setStateInformation(blob.getData(), static_cast<int>(blob.getSize())); };
+
+    const auto factoryProgram = [this](const juce::String& name)
+    {
+        for (int program = 0; program < processor.getNumPrograms(); ++program)
+            if (processor.getProgramName(program) == name)
+                return program;
+        ADD_FAILURE() << "no factory program " << name;
+        return 0;
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> replace;
+    };
+    const Case cases[] = {
+        {"load beat of a factory file with other step counts",
+         [&]
+         {
+             chooser.file = juce::File{QUORVIN_PRESETS_DIR}.getChildFile("Seven Eight 2+2+3.qrvn");
+             processor.run(PatternReplacer::Command::loadBeat);
+         }},
+        {"new beat", [&] { processor.run(PatternReplacer::Command::newBeat); }},
+        {"a factory program", [&] { processor.setCurrentProgram(factoryProgram("Shrinking Bars 4-3-2-1")); }},
+        {"a host restore", [&] { restore(restored); }},
+        {"Save As",
+         [&]
+         {
+             chooser.file = temporaryHome.folder.getChildFile("kept.qrvn");
+             processor.run(PatternReplacer::Command::saveAs);
+         }},
+        {"a host restore from a thread of its own",
+         [&] { std::thread([&] { restore(restoredElsewhere); }).join(); }},
+        {"a factory program after a restore",
+         [&] { processor.setCurrentProgram(factoryProgram("Son Clave 3-2")); }},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        processor.setPresetChooser(&chooser);
+        c.replace();
+        waitForTheWindow(150);
+        const auto shown = ScreenGrab::settled(window);
+        ASSERT_TRUE(shown.isValid()) << "the display can be read";
+
+        window.removeFromDesktop();
+        editor.reset();
+        open();
+        const auto fresh = ScreenGrab::settled(window);
+        EXPECT_EQ(ScreenGrab::differingPixels(shown, fresh), 0);
+    }
 }
 
 TEST_F(EditorWindow, AHostRestoreWhileClosedShowsWhenTheWindowOpens)

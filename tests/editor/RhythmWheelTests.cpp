@@ -77,8 +77,8 @@ TEST_F(Wheel, ShiftOrCtrlClickMarksWithoutSwitching)
 
 TEST_F(Wheel, HoverFollowsThePointer)
 {
-    select(4);
     beatValue(Ids::beatOnOff, 2) = 0.0f;
+    select(4);
 
     const auto hoveredSegments = [this]
     {

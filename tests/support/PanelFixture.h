@@ -52,8 +52,12 @@ struct PanelFixture : DesktopFixture
         }
     }
 
-    // Paints the window once, which is when the wheel lays out its segments.
-    juce::Image paintWindow() { return snapshot(window); }
+    // Takes in the stored values, as the window's refresh does, and paints the window once.
+    juce::Image paintWindow()
+    {
+        panel.refresh();
+        return snapshot(window);
+    }
 
     // The point at a radius along the middle of segment i of n (or `along` spans from it), in the wheel's
     // coordinates.
