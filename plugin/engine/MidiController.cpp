@@ -440,9 +440,11 @@ void MidiController::startNote(const ScheduledNote& note)
     outgoingMessages.splice(outgoingMessages.end(), spareMessages, spareMessages.begin());
     outgoingMessages.back() = note.noteOn;
     outgoingMessages.back().setTimeStamp(note.location);
+    outgoingMessages.back().setChannel(outputChannel);
 
     sameNumber.noteOff = note.noteOff;
     sameNumber.noteOff.setNoteNumber(note.noteOn.getNoteNumber());
+    sameNumber.noteOff.setChannel(outputChannel);
     sameNumber.endSample = static_cast<double>(blockStart) + note.blockPosition + note.lengthSamples;
     sameNumber.startSample = blockStart + note.location;
     sameNumber.active = true;

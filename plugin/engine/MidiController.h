@@ -68,6 +68,10 @@ public:
     // (or from the bar line a restart chose), and nothing plays before that zero.
     void setFollowsHost(bool shouldFollowHost);
 
+    // The MIDI channel (1 to 16) the notes begun from now on play on; a note sounding keeps its own, so its
+    // note-off leaves on the channel its note-on did.
+    void setOutputChannel(int channel) { outputChannel = channel; }
+
     // Sets up the first windows of a playing block. Blocks longer than the loop are covered by further
     // windows, one loop length at a time, each reached with nextWindows().
     void calculateBufferSamples(playPositionInformation& position, double loopBars, int numSamples);
@@ -169,6 +173,7 @@ private:
     double samplesLeft = 0.0; // block samples from windowsOffset on
 
     bool followsHost = false;
+    int outputChannel = 2;
     double anchorBars = 0.0;  // the host's bars at which the followed loop starts
     double expectedPpq = 0.0; // where the host should be at the next block, unless it jumps
     bool expectingPosition = false;

@@ -21,6 +21,7 @@ public:
 
     // Free (false) runs the loop on the engine's own clock; Sync (true) follows the host's position.
     void setFollowsHost(bool shouldFollowHost) { midiController->setFollowsHost(shouldFollowHost); }
+    void setOutputChannel(int channel) { midiController->setOutputChannel(channel); }
     void generateMidi(std::list<qvMidiMessage>& out, MidiController::playPositionInformation& position,
                       int numSamples);
 

@@ -62,7 +62,7 @@ void PatternReplacer::run(Command command)
 
 bool PatternReplacer::loadFile(const juce::File& file)
 {
-    return loadPattern(PresetFile::read(file), file.getFileNameWithoutExtension(), Channel::fromPattern);
+    return loadPattern(PresetFile::read(file), file.getFileNameWithoutExtension(), Channel::fromFile);
 }
 
 bool PatternReplacer::loadFactoryPattern(int index)
@@ -84,7 +84,7 @@ bool PatternReplacer::loadPattern(const std::unique_ptr<juce::XmlElement>& xml, 
 
 void PatternReplacer::restore(const juce::ValueTree& hostState)
 {
-    replace(hostState.createCopy(), NameTree::firstNameIn(hostState), Channel::fromPattern, Source::host);
+    replace(hostState.createCopy(), NameTree::firstNameIn(hostState), Channel::fromHostState, Source::host);
 }
 
 bool PatternReplacer::saveFile(const juce::File& file)
@@ -103,7 +103,7 @@ bool PatternReplacer::saveFile(const juce::File& file)
     if (xml == nullptr || !PresetFile::write(*xml, file))
         return false;
 
-    replace(state, newName, Channel::fromPattern, Source::saveAs);
+    replace(state, newName, Channel::kept, Source::saveAs);
     return true;
 }
 
@@ -121,13 +121,13 @@ void PatternReplacer::replace(juce::ValueTree state, const juce::String& newName
     removeHostSettings(state);
     parameters.makeLegal(state);
 
-    // A state or preset from before the channel was kept plays on the channel notes always had.
-    if (channel == Channel::fromPattern)
-    {
-        const auto& stored = state[channelProperty];
-        outputChannel.store(stored.isVoid() ? defaultChannel
-                                            : legalChannel(stored.toString().getDoubleValue()));
-    }
+    // A host's state from before the channel was kept plays on the channel notes always had; a preset file
+    // without one (a factory file, a file from before) keeps the channel playing.
+    const auto& stored = state[channelProperty];
+    if (channel != Channel::kept && !stored.isVoid())
+        outputChannel.store(legalChannel(stored.toString().getDoubleValue()));
+    else if (channel == Channel::fromHostState)
+        outputChannel.store(defaultChannel);
     state.removeProperty(channelProperty, nullptr);
 
     // Taken in place: replacing the store's tree would make it look up each of its parameters' entries in

@@ -72,9 +72,12 @@ public:
     static bool holdsPattern(const std::unique_ptr<juce::XmlElement>& xml);
 
 private:
+    // Where the output channel comes from: a host's state sets it (one from before the choice plays on the
+    // default), a preset file sets it only if it names one, a factory pattern never does.
     enum class Channel
     {
-        fromPattern,
+        fromHostState,
+        fromFile,
         kept
     };
 

@@ -96,6 +96,7 @@ void QuorvinAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
     std::list<qvMidiMessage> messages;
 
     sequencer->setFollowsHost(followsHost.load());
+    sequencer->setOutputChannel(outputChannel.load());
 
     // A pattern replaced since the last block ends what the old one left sounding.
     const auto replaced = notesToEnd.exchange(false);
@@ -170,16 +171,14 @@ void QuorvinAudioProcessor::endNotesAndRewind(std::list<qvMidiMessage>& messages
     sequencer->initialise(sampleRate, samplesPerBlock);
 }
 
+// Each message carries the channel its note began on.
 void QuorvinAudioProcessor::writeMessages(std::list<qvMidiMessage>& messages, juce::MidiBuffer& midi)
 {
-    const auto channel = outputChannel.load();
-
     for (const auto& message : messages)
     {
         message.setByteMessage(midiBytes.data(), static_cast<int>(midiBytes.size()));
-        juce::MidiMessage event{midiBytes[0], midiBytes[1], midiBytes[2], 0.0};
-        event.setChannel(channel);
-        midi.addEvent(event, static_cast<int>(message.getTimeStamp()));
+        midi.addEvent(midiBytes.data(), static_cast<int>(midiBytes.size()),
+                      static_cast<int>(message.getTimeStamp()));
     }
 
     sequencer->recycle(messages);

@@ -2,6 +2,9 @@
 #include "ProjectChanges.h"
 #include "StateFixture.h"
 
+#include <functional>
+#include <map>
+
 namespace
 {
 const juce::File fixtures{QUORVIN_FIXTURES_DIR};
@@ -53,9 +56,10 @@ TEST_F(OutputChannel, TravelsWithTheHostStateAndPresetFiles)
     EXPECT_EQ(processor.getOutputChannel(), 16);
 }
 
-// Files and host states from before the channel was kept play on channel 2; a bad value is clamped to a
-// channel, and reads back the same after another save.
-TEST_F(OutputChannel, OlderFilesPlayOnChannelTwoAndBadValuesAreClamped)
+// Host states from before the channel was kept play on channel 2; a preset file without one (every factory
+// file, every file from before) keeps the channel playing, as a factory program does; a bad value is clamped
+// to a channel, and reads back the same after another save.
+TEST_F(OutputChannel, OlderStatesPlayOnChannelTwoFilesWithoutOneKeepItAndBadValuesAreClamped)
 {
     juce::MemoryBlock older;
     ASSERT_TRUE(fixtures.getChildFile("host-state.bin").loadFileAsData(older));
@@ -65,7 +69,12 @@ TEST_F(OutputChannel, OlderFilesPlayOnChannelTwoAndBadValuesAreClamped)
 
     processor.setOutputChannel(9);
     ASSERT_TRUE(processor.loadPresetFile(fixtures.getChildFile("plain-form.qrvn")));
-    EXPECT_EQ(processor.getOutputChannel(), 2);
+    EXPECT_EQ(processor.getOutputChannel(), 9);
+    ASSERT_TRUE(
+        processor.loadPresetFile(juce::File{QUORVIN_PRESETS_DIR}.getChildFile("Seven Eight 2+2+3.qrvn")));
+    EXPECT_EQ(processor.getOutputChannel(), 9) << "a factory file, as the factory program";
+    processor.setCurrentProgram(1);
+    EXPECT_EQ(processor.getOutputChannel(), 9);
 
     struct Case
     {
@@ -148,5 +157,75 @@ TEST(OutputChannelNotes, EveryNoteWrittenIsOnTheChosenChannel)
         }
         EXPECT_EQ(ours, 6) << "three steps of the first module, each on and off";
         EXPECT_EQ(host.soundingNotes(), 0);
+    }
+}
+
+// A new channel never hangs a note: what sounds when the channel changes ends on the channel it began on, and
+// every note begun later plays on the new one; so for the window's choice, a host restore and a preset file
+// that carry another channel.
+TEST(OutputChannelNotes, ANoteSoundingWhenTheChannelChangesEndsOnItsOwnChannel)
+{
+    TemporaryHome home;
+    QuorvinAudioProcessor carrier;
+    carrier.setOutputChannel(11);
+    juce::MemoryBlock restoredState;
+    carrier.getStateInformation(restoredState);
+    carrier.setOutputChannel(5);
+    const auto presetFile = home.folder.getChildFile("channel five.qrvn");
+    ASSERT_TRUE(carrier.savePresetFile(presetFile));
+
+    struct Case
+    {
+        const char* name;
+        std::function<void(QuorvinAudioProcessor&)> change;
+        int channel;
+    };
+    const Case cases[] = {
+        {"chosen in the window", [](QuorvinAudioProcessor& p) { p.setOutputChannel(7); }, 7},
+        {"a host restore",
+         [&](QuorvinAudioProcessor& p)
+         { p.setStateInformation(restoredState.getData(), static_cast<int>(restoredState.getSize())); },
+         11},
+        {"a preset file", [&](QuorvinAudioProcessor& p) { ASSERT_TRUE(p.loadPresetFile(presetFile)); }, 5},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ProcessorHarness host;
+        for (int slot = 0; slot < 3; ++slot)
+            for (int step = 1; step <= 4; ++step)
+                host.setRaw(ParameterIds::beat(ParameterIds::noteLength, slot, step), 1.0f);
+
+        // Halfway through the second step, whose note sounds to the end of it.
+        host.processUntil(18000, 512);
+        ASSERT_EQ(host.soundingNotes(), 1);
+        const auto changedAt = host.runner.processed;
+        c.change(host.processor);
+        host.processUntil(changedAt + 96000, 512);
+        host.playHead.playing = false;
+        host.process(512);
+
+        std::map<std::pair<int, int>, bool> sounding; // {channel, note}
+        int laterNotes = 0;
+        for (const auto& event : host.events)
+        {
+            const auto& message = event.message;
+            auto& note = sounding[{message.getChannel(), message.getNoteNumber()}];
+            EXPECT_NE(message.isNoteOn(), note)
+                << (message.isNoteOn() ? "a note-on of a sounding note" : "a note-off of a silent note")
+                << " on channel " << message.getChannel() << " at " << event.sample;
+            note = message.isNoteOn();
+
+            if (message.isNoteOn() && event.sample >= changedAt)
+            {
+                EXPECT_EQ(message.getChannel(), c.channel)
+                    << "a note begun after the change, at " << event.sample;
+                ++laterNotes;
+            }
+        }
+        EXPECT_GE(laterNotes, 4);
+        for (const auto& [note, on] : sounding)
+            EXPECT_FALSE(on) << "left sounding: channel " << note.first << ", note " << note.second;
     }
 }
