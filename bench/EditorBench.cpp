@@ -66,8 +66,34 @@ double messageThreadShare(int milliseconds, const std::function<void()>& audioBl
     return 100.0 * cpu / wall;
 }
 
-// Instances of the densest pattern playing (or standing still) in real time on an audio thread, each with its
-// window open on a display or not: the share of one core that the message thread spends on each instance.
+// The window a plug-in made from JUCE's own template opens: a fixed text on a filled background, nothing
+// more. What it costs the message thread is the host's and JUCE's share of any plug-in window.
+struct PlainEditor : juce::AudioProcessorEditor
+{
+    explicit PlainEditor(juce::AudioProcessor& owner) : juce::AudioProcessorEditor(owner)
+    {
+        setSize(1000, 500);
+    }
+
+    void paint(juce::Graphics& g) override
+    {
+        g.fillAll(juce::Colours::darkgrey);
+        g.setColour(juce::Colours::white);
+        g.setFont(15.0f);
+        g.drawFittedText("Hello World!", getLocalBounds(), juce::Justification::centred, 1);
+    }
+};
+
+enum Window
+{
+    none,
+    quorvins,
+    plain
+};
+
+// Instances of the densest pattern playing (or standing still) in real time on an audio thread, each with
+// Quorvin's window open on a display, a plain plug-in window (JUCE's template) in its place, or none: the
+// share of one core that the message thread spends on each instance.
 void BM_MessageThreadPerInstance(benchmark::State& state)
 {
     if (!juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
@@ -85,9 +111,13 @@ void BM_MessageThreadPerInstance(benchmark::State& state)
         hosts.push_back(std::make_unique<ProcessorHarness>(48000.0, 512));
         hosts.back()->makeDensestPattern();
         hosts.back()->playHead.playing = state.range(1) != 0;
-        if (state.range(2) != 0)
+        if (state.range(2) != none)
         {
-            editors.emplace_back(hosts.back()->processor.createEditor());
+            auto& processor = hosts.back()->processor;
+            if (state.range(2) == quorvins)
+                editors.emplace_back(processor.createEditor());
+            else
+                editors.push_back(std::make_unique<PlainEditor>(processor));
             editors.back()->addToDesktop(0);
             editors.back()->setVisible(true);
         }
@@ -111,15 +141,21 @@ void BM_MessageThreadPerInstance(benchmark::State& state)
 }
 
 BENCHMARK(BM_OpenEditor)->Unit(benchmark::kMillisecond);
-// Arguments: instances, playing, windows open.
+// Arguments: instances, playing, the windows open. Quorvin's window and the plain one are measured in turn,
+// twice each, so that what else the machine does weighs on both alike.
 BENCHMARK(BM_MessageThreadPerInstance)
-    ->Args({1, 1, 0})
-    ->Args({1, 0, 0})
-    ->Args({16, 1, 0})
-    ->Args({16, 0, 0})
-    ->Args({1, 1, 1})
-    ->Args({1, 0, 1})
-    ->Args({16, 1, 1})
+    ->Args({1, 1, none})
+    ->Args({1, 0, none})
+    ->Args({16, 1, none})
+    ->Args({16, 0, none})
+    ->Args({1, 1, quorvins})
+    ->Args({1, 1, plain})
+    ->Args({1, 1, quorvins})
+    ->Args({1, 1, plain})
+    ->Args({1, 0, quorvins})
+    ->Args({1, 0, plain})
+    ->Args({16, 1, quorvins})
+    ->Args({16, 1, plain})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 } // namespace
@@ -134,4 +170,30 @@ void BM_EditorRefresh(benchmark::State& state)
         gui.refresh();
 }
 BENCHMARK(BM_EditorRefresh)->Unit(benchmark::kMicrosecond);
+} // namespace
+namespace
+{
+// Drawing what the playhead changes as it moves on a step of the first module (its segment's corner of the
+// wheel, where the window system would ask for it), and of its step row's two buttons.
+void BM_PlayheadStepPaint(benchmark::State& state)
+{
+    QuorvinAudioProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor{processor.createEditor()};
+    auto& wheel = WindowPage(*editor).find("gui/module0/wheel");
+    auto& row = WindowPage(*editor).find("gui/module0/stepRow");
+    const auto wheelArea = editor->getLocalArea(&wheel, wheel.getLocalBounds());
+    const auto segmentCorner =
+        wheelArea.withWidth(wheelArea.getWidth() / 2).withHeight(wheelArea.getHeight() / 2);
+    const auto rowArea = editor->getLocalArea(&row, row.getLocalBounds());
+
+    juce::Image screen{juce::Image::RGB, editor->getWidth(), editor->getHeight(), true};
+    for (auto _ : state)
+        for (const auto area : {segmentCorner, rowArea.withWidth(rowArea.getWidth() / 2)})
+        {
+            juce::Graphics g{screen};
+            g.reduceClipRegion(area);
+            editor->paintEntireComponent(g, false);
+        }
+}
+BENCHMARK(BM_PlayheadStepPaint)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -15,9 +15,22 @@ BaseNoteKeyboard::BaseNoteKeyboard(juce::MidiKeyboardState& keyboardState)
 {
     setKeyWidth(keyWidthInPixels);
     setColour(juce::MidiKeyboardComponent::keyDownOverlayColourId, Palette::selectionGreen);
+    visibilityChanged();
 }
 
 BaseNoteKeyboard::~BaseNoteKeyboard() = default;
+
+// The keyboard looks for keys played twenty times a second, which a hidden keyboard has none of: its timer
+// (a private base of JUCE's keyboard) runs only while it is up.
+void BaseNoteKeyboard::visibilityChanged()
+{
+    auto& keysPlayedTimer = (juce::Timer&)*this;
+
+    if (isVisible())
+        keysPlayedTimer.startTimerHz(20);
+    else
+        keysPlayedTimer.stopTimer();
+}
 
 void BaseNoteKeyboard::showBaseNote(int note)
 {

@@ -21,6 +21,8 @@ public:
 
     static juce::Font labelFont() { return juce::Font(13.0f, juce::Font::plain); }
 
+    void visibilityChanged() override;
+
 private:
     void drawWhiteNote(int midiNoteNumber, juce::Graphics& g, juce::Rectangle<float> area, bool isDown,
                        bool isOver, juce::Colour lineColour, juce::Colour textColour) override;

@@ -4,9 +4,11 @@
 
 namespace
 {
-// The playhead is followed at 30 Hz; stored values are taken in every third tick, and edits reported to
-// the host every ninth at most.
-constexpr int playheadHz = 30;
+// The playhead is followed at 30 Hz (on the display refresh that comes after a tick is due); stored values
+// are taken in every third tick, and edits reported to the host every ninth at most.
+constexpr double tickMilliseconds = 1000.0 / 30.0;
+// A refresh a little early still counts, so a 60 Hz display ticks on every second one.
+constexpr double earlyMilliseconds = 4.0;
 constexpr int ticksBetweenRefreshes = 3;
 constexpr int ticksBetweenReports = 9;
 
@@ -39,7 +41,7 @@ QuorvinAudioProcessorEditor::QuorvinAudioProcessorEditor(QuorvinAudioProcessor& 
     addMouseListener(this, true);
     loadSaveState = state.getRawParameterValue(ParameterIds::loadSaveState);
     takeReplacedPattern();
-    startTimerHz(playheadHz);
+    displayRefresh = juce::VBlankAttachment(this, [this] { displayRefreshed(); });
 }
 
 QuorvinAudioProcessorEditor::~QuorvinAudioProcessorEditor()
@@ -47,7 +49,6 @@ QuorvinAudioProcessorEditor::~QuorvinAudioProcessorEditor()
     endTyping(*this, false);
     history.endGesture();
     removeMouseListener(this);
-    stopTimer();
 
     if (editsToReport)
         processor.updateHostDisplay(
@@ -138,7 +139,17 @@ void QuorvinAudioProcessorEditor::afterHistoryStep()
     gui.refresh();
 }
 
-void QuorvinAudioProcessorEditor::timerCallback()
+void QuorvinAudioProcessorEditor::displayRefreshed()
+{
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+    if (now - lastTick < tickMilliseconds - earlyMilliseconds)
+        return;
+
+    lastTick = now;
+    tick();
+}
+
+void QuorvinAudioProcessorEditor::tick()
 {
     const auto playhead = processor.getPlayhead();
     gui.showPlayhead(playhead.moduleSlot, playhead.beat);

@@ -11,10 +11,9 @@
 // The plug-in's 1000 × 500 window. Every edit made in it passes through editMade(), into the instance's undo
 // history; the host hears that its project changed from those edits alone, a few times a second at most. Ten
 // times a second the window takes in what changed elsewhere (host automation, a restore, a preset), redrawing
-// only that, and 30 times a second it follows the playhead.
-class QuorvinAudioProcessorEditor : public juce::AudioProcessorEditor,
-                                    public EditRecorder,
-                                    private juce::Timer
+// only that, and 30 times a second it follows the playhead. All of it rides on the display's refresh, which
+// the window system wakes the message thread for anyway: the window wakes it no further.
+class QuorvinAudioProcessorEditor : public juce::AudioProcessorEditor, public EditRecorder
 {
 public:
     QuorvinAudioProcessorEditor(QuorvinAudioProcessor& p, juce::AudioProcessorValueTreeState& state);
@@ -36,7 +35,8 @@ public:
     void takeReplacedPattern();
 
 private:
-    void timerCallback() override;
+    void displayRefreshed();
+    void tick();
     void afterHistoryStep();
     void patternReplaced();
 
@@ -51,6 +51,8 @@ private:
     std::atomic<float>* loadSaveState;
     bool editsToReport = false;
     int ticks = 0;
+    double lastTick = 0.0;
+    juce::VBlankAttachment displayRefresh;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QuorvinAudioProcessorEditor)
 };

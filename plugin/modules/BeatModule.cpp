@@ -5,6 +5,13 @@
 #include "modules/StoredValues.h"
 #include "modules/WindowEdits.h"
 
+namespace
+{
+// The playing module's outline, its rounded corners and its anti-aliased edges lie within this far of the
+// panel's edges.
+constexpr int outlineStrip = 11;
+} // namespace
+
 BeatModule::BeatModule(juce::AudioProcessorValueTreeState& parameters, int moduleSlot)
     : slot(moduleSlot), steps(RawValues::beats(storedValuesOf(parameters), moduleSlot)),
       beatSelector(parameters, moduleSlot, steps), stepValues(parameters, moduleSlot, steps),
@@ -55,8 +62,15 @@ void BeatModule::setPlayingBeat(int beat)
     if (beat == playingBeat)
         return;
 
+    // Only the outline's strips along the edges change.
     if ((beat > 0) != (playingBeat > 0))
-        repaint();
+    {
+        const auto bounds = getLocalBounds();
+        repaint(bounds.withHeight(outlineStrip));
+        repaint(bounds.withTop(bounds.getBottom() - outlineStrip));
+        repaint(bounds.withWidth(outlineStrip));
+        repaint(bounds.withLeft(bounds.getRight() - outlineStrip));
+    }
 
     playingBeat = beat;
     rhythmDisplay->getWheel().setPlayingBeat(beat);

@@ -167,8 +167,14 @@ void RhythmWheel::layOutSegments()
 
 void RhythmWheel::drawSegments(juce::Graphics& g) const
 {
+    // The playhead redraws two segments at a time: the others stay as they are.
+    const auto clip = g.getClipBounds().toFloat();
+
     for (const auto& [slice, index] : segments)
     {
+        if (!slice.getBounds().intersects(clip))
+            continue;
+
         g.setColour(getSegmentColour(index));
         g.setOpacity(1.0f);
         g.fillPath(slice);

@@ -25,8 +25,8 @@ public:
             text = format();
         }
 
-        if (label.getText() != text)
-            label.setText(text, juce::dontSendNotification);
+        // The label compares with the text it holds itself, more cheaply than reading its text out.
+        label.setText(text, juce::dontSendNotification);
     }
 
 private:

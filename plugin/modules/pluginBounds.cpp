@@ -225,8 +225,24 @@ void pluginBounds::refresh()
     if (followStoredOrder() || shownSignature() != laidOutSignature)
         resized();
 
+    refreshPanelsInView();
+}
+
+// Only the panels in view are brought up to date; one scrolled into view is as it comes.
+void pluginBounds::refreshPanelsInView()
+{
+    // What the parent (the viewport's holder) shows of the row, up to date as the row moves within it.
+    auto* holder = getParentComponent();
+    const auto inView = holder != nullptr ? getLocalArea(holder, holder->getLocalBounds()) : getLocalBounds();
+
     for (auto& panel : modules)
-        panel->refresh();
+        if (panel->getBounds().intersects(inView))
+            panel->refresh();
+}
+
+void pluginBounds::moved()
+{
+    refreshPanelsInView();
 }
 
 void pluginBounds::showPlayhead(int moduleSlot, int beat)
@@ -256,6 +272,7 @@ void pluginBounds::resized()
     setSize(addButton.getRight() + gap, getHeight());
     constrainer.setMinimumOnscreenAmounts(getHeight(), getWidth(), getHeight(), getWidth() + 50);
     laidOutSignature = shownSignature();
+    refreshPanelsInView();
 }
 
 void pluginBounds::buttonClicked(juce::Button* button)

@@ -28,14 +28,15 @@ public:
     // Repeats the row as shown behind itself; refused when there are not as many free slots.
     void duplicateLoop();
 
-    // Brings the row's order, the panels shown and every panel in line with the stored values, which the
-    // host, a restore or a preset may have changed; a drag in progress is left alone.
+    // Brings the row's order, the panels shown and every panel in view in line with the stored values, which
+    // the host, a restore or a preset may have changed; a drag in progress is left alone.
     void refresh();
 
     // Marks the step sounding now: the module slot (-1 for none) and its beat.
     void showPlayhead(int moduleSlot, int beat);
 
     void resized() override;
+    void moved() override;
     void buttonClicked(juce::Button* button) override;
 
     void mouseDown(const juce::MouseEvent& event) override;
@@ -54,6 +55,7 @@ private:
     void copyToEnd(BeatModule& source);
     void deleted();
     void store(std::atomic<float>& value, float newValue);
+    void refreshPanelsInView();
     void writeReadOrder();
     bool followStoredOrder();
     std::uint64_t shownSignature() const;

@@ -542,6 +542,26 @@ TEST_F(EditorWindow, PanelsShowWhatChangedOutsideTheWindow)
                   static_cast<float>(rowOrder()[static_cast<std::size_t>(entry)]));
 }
 
+// Only the panels in view follow the stored values as they change; one scrolled into view shows them as it
+// comes, before the window's next refresh.
+TEST_F(EditorWindow, APanelScrolledIntoViewShowsWhatChangedWhileItWasOut)
+{
+    raw(Ids::numberOfModules) = 6.0f;
+    for (int slot = 3; slot < 6; ++slot)
+        raw(Ids::module(Ids::moduleTurnedOn, slot)) = 1.0f;
+    waitForTheWindow(150);
+
+    auto& last = page().moduleList().getModule(5);
+    ASSERT_FALSE(page().viewport().getViewArea().intersects(last.getBounds()));
+    raw(Ids::module(Ids::numberOfBeats, 5)) = 9.0f;
+    raw(Ids::module(Ids::selectionOfBeats, 5)) = 2.0f;
+    waitForTheWindow(150);
+
+    page().viewport().setViewPosition(page().moduleList().getWidth(), 0);
+    EXPECT_EQ(WindowPage(last).beatsLabel().getText(), "9");
+    EXPECT_EQ(WindowPage(last).stepRow().getNumSteps(), 2);
+}
+
 // A count typed but not confirmed when the window closes is kept, as a click elsewhere would keep it.
 TEST_F(EditorWindow, ClosingTheWindowKeepsATypedCount)
 {
