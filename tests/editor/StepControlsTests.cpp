@@ -50,6 +50,51 @@ TEST_F(StepControls, StepRowLaysOutItsCount)
     EXPECT_FALSE(page.nextSteps().isVisible()) << "a short row has no arrows";
 }
 
+// A page arrow with no page that way is drawn flat and faint; one that pages is a raised ink triangle.
+TEST_F(StepControls, PageArrowsLookDisabledWhereThereIsNoPage)
+{
+    struct Case
+    {
+        float steps;
+        int page;
+        bool previousPages;
+        bool nextPages;
+    };
+    const Case cases[] = {
+        {9.0f, 0, false, true}, {9.0f, 1, true, false}, {13.0f, 1, true, true}, {32.0f, 5, true, false}};
+
+    auto& row = page.stepRow();
+    const auto darkest = [this](const juce::Image& image, juce::Component& arrow)
+    {
+        const auto area = window.getLocalArea(&arrow, arrow.getLocalBounds());
+        auto least = 1.0f;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                least = juce::jmin(least, image.getPixelAt(x, y).getBrightness());
+        return least;
+    };
+    const auto background = Palette::panelGreen.getBrightness();
+
+    for (const auto& c : cases)
+    {
+        row.generateSteps(c.steps);
+        row.showPage(c.page);
+        const auto image = paintWindow();
+        for (auto [arrow, pages] :
+             {std::pair{&page.previousSteps(), c.previousPages}, std::pair{&page.nextSteps(), c.nextPages}})
+        {
+            SCOPED_TRACE(arrow->getComponentID() + " of " + juce::String(c.steps) + " steps on page " +
+                         juce::String(c.page));
+            EXPECT_EQ(arrow->isEnabled(), pages);
+            const auto shade = darkest(image, *arrow);
+            if (pages)
+                EXPECT_LT(shade, 0.3f) << "drawn in ink";
+            else
+                EXPECT_TRUE(shade > 0.5f && shade < background - 0.1f) << "faint, yet there: " << shade;
+        }
+    }
+}
+
 // Every step of a long module is within reach: paged to in the step row, and switched on the wheel.
 TEST_F(StepControls, EveryStepOfALongModuleCanBeChosenAndSwitched)
 {
