@@ -10,6 +10,10 @@ constexpr int playheadHz = 30;
 constexpr int ticksBetweenRefreshes = 3;
 constexpr int ticksBetweenReports = 9;
 
+// A window just opened asks for the keyboard on each tick it shows for two seconds, until it has it: a host
+// may show its window, and so the plug-in's, a little after making it.
+constexpr int keyboardAsks = 2 * playheadHz;
+
 // Ends every value being typed below `component`: kept, as a click elsewhere would keep it, or dropped.
 void endTyping(juce::Component& component, bool drop)
 {
@@ -29,7 +33,7 @@ QuorvinAudioProcessorEditor::QuorvinAudioProcessorEditor(QuorvinAudioProcessor& 
            [this](bool shouldFollowHost) { processor.setFollowsHost(shouldFollowHost); },
            [this] { return processor.getOutputChannel(); },
            [this](int channel) { processor.setOutputChannel(channel); }}),
-      history(p.getEditHistory())
+      history(p.getEditHistory()), keyboardAsksLeft(keyboardAsks)
 {
     processor.setPresetChooser(&presetDialogs);
     setSize(1000, 500);
@@ -138,8 +142,27 @@ void QuorvinAudioProcessorEditor::afterHistoryStep()
     gui.refresh();
 }
 
+// Its keys (undo) work at once, without a click first.
+void QuorvinAudioProcessorEditor::askForTheKeyboard()
+{
+    if (hasKeyboardFocus(true))
+    {
+        keyboardAsksLeft = 0;
+        return;
+    }
+
+    if (!isShowing())
+        return;
+
+    --keyboardAsksLeft;
+    grabKeyboardFocus();
+}
+
 void QuorvinAudioProcessorEditor::timerCallback()
 {
+    if (keyboardAsksLeft > 0)
+        askForTheKeyboard();
+
     const auto playhead = processor.getPlayhead();
     gui.showPlayhead(playhead.moduleSlot, playhead.beat);
 

@@ -23,7 +23,8 @@ public:
     void resized() override;
     void editMade(std::atomic<float>& value, float before, float after) override;
 
-    // Ctrl+Z undoes the last gesture made in the window; Ctrl+Shift+Z or Ctrl+Y redoes it.
+    // Ctrl+Z undoes the last gesture made in the window; Ctrl+Shift+Z or Ctrl+Y redoes it. The window takes
+    // the keyboard as it first shows, so the keys work before any click.
     bool keyPressed(const juce::KeyPress& key) override;
     void mouseUp(const juce::MouseEvent& event) override;
     void mouseEnter(const juce::MouseEvent& event) override;
@@ -37,6 +38,7 @@ public:
 
 private:
     void timerCallback() override;
+    void askForTheKeyboard();
     void afterHistoryStep();
     void patternReplaced();
 
@@ -51,6 +53,7 @@ private:
     std::atomic<float>* loadSaveState;
     bool editsToReport = false;
     int ticks = 0;
+    int keyboardAsksLeft;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QuorvinAudioProcessorEditor)
 };

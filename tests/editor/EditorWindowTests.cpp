@@ -3,6 +3,7 @@
 #include "HostView.h"
 #include "ProjectChanges.h"
 #include "TemporaryHome.h"
+#include "WaitUntil.h"
 #include "WindowPage.h"
 #include "editor/PluginEditor.h"
 #include "engine/ParameterIds.h"
@@ -71,19 +72,6 @@ struct EditorWindow : DesktopFixture
     {
         const auto* scale = std::getenv("QUORVIN_TEST_TIME_SCALE");
         pumpMessages(milliseconds * (scale != nullptr ? juce::jmax(1, std::atoi(scale)) : 1));
-    }
-
-    // Runs the window's messages until `shown` holds, for at most a generous minute; false if it never did.
-    template <typename Condition> static bool waitUntil(Condition&& shown)
-    {
-        const auto limit = juce::Time::getMillisecondCounter() + 60000;
-        while (!shown())
-        {
-            if (juce::Time::getMillisecondCounter() > limit)
-                return false;
-            pumpMessages(10);
-        }
-        return true;
     }
 };
 } // namespace
