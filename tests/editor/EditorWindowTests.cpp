@@ -85,7 +85,7 @@ TEST_F(EditorWindow, FixedSizeAndLayout)
 
     using R = juce::Rectangle<int>;
     const std::pair<juce::Component*, R> table[] = {
-        {&page().find("gui"), R(0, 0, 1000, 500)},       {&page().noteButton(), R(232, 31, 34, 25)},
+        {&page().find("gui"), R(0, 0, 1000, 500)},       {&page().noteButton(), R(232, 31, 54, 25)},
         {&page().find("menuRow"), R(294, 31, 416, 25)},  {&page().restartButton(), R(294, 31, 25, 25)},
         {&page().duplicateButton(), R(323, 31, 25, 25)}, {&page().nameDisplay(), R(353, 31, 175, 25)},
         {&page().fileMenu(), R(533, 31, 86, 25)},        {&page().saveButton(), R(624, 31, 86, 25)},
