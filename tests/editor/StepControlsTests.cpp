@@ -184,10 +184,37 @@ TEST_F(StepControls, NoteBoxShowsOffsetOctaveAndNote)
         EXPECT_EQ(page.noteLabel().getText(), c.text) << c.base << " " << c.offset << " " << c.octave;
     }
 
-    // Both lines are drawn whole in the box.
-    const auto& label = page.noteLabel();
-    EXPECT_LE(2.0f * label.getFont().getHeight(),
-              static_cast<float>(label.getBorderSize().subtractedFrom(label.getLocalBounds()).getHeight()));
+    // Readable at a glance, the longest lines too: two lines of ink, each as tall as a 15-px font's digits
+    // (twelve pixels drew seven), and each kept inside the box, squeezed rather than cut at its edge.
+    raw(Ids::midiNoteNumber) = 37.0f;
+    beatValue(Ids::semitone, 1) = -12.0f;
+    beatValue(Ids::octave, 1) = -1.0f;
+    panel.refresh();
+    ASSERT_EQ(page.noteLabel().getText(), "-12 / C#-1\n-1 oct");
+
+    const auto image = snapshot(page.noteBox());
+    std::vector<int> lineHeights;
+    int inkRows = 0;
+    int rightmostInk = 0;
+    for (int y = 0; y <= image.getHeight(); ++y)
+    {
+        bool inked = false;
+        for (int x = 0; y < image.getHeight() && x < image.getWidth(); ++x)
+            if (const auto pixel = image.getPixelAt(x, y);
+                pixel.getAlpha() > 128 && pixel.getBrightness() < 0.5f)
+            {
+                inked = true;
+                rightmostInk = juce::jmax(rightmostInk, x);
+            }
+        if (inked)
+            ++inkRows;
+        else if (inkRows > 0)
+            lineHeights.push_back(std::exchange(inkRows, 0));
+    }
+    ASSERT_EQ(lineHeights.size(), 2u);
+    for (const auto height : lineHeights)
+        EXPECT_GE(height, 9);
+    EXPECT_LT(rightmostInk, image.getWidth() - 3);
 }
 
 // Two-digit step numbers are drawn whole, even six to a paged row.
@@ -251,7 +278,7 @@ TEST_F(StepControls, TypedOffsetsAreReadAndClamped)
 
     click(label, label.getLocalBounds().getCentre().toFloat());
     ASSERT_NE(label.getCurrentTextEditor(), nullptr);
-    EXPECT_EQ(label.getCurrentTextEditor()->getFont().getHeight(), 12.0f) << "a readable size";
+    EXPECT_EQ(label.getCurrentTextEditor()->getFont().getHeight(), 15.0f) << "a readable size";
     type("", false);
 
     typeCases(label, offset,

@@ -1,7 +1,13 @@
 #include "DesktopFixture.h"
 #include "WindowPage.h"
 #include "editor/PluginEditor.h"
+#include "engine/ParameterIds.h"
+#include "look/ArtworkPaths.h"
 #include "look/Palette.h"
+
+#include <functional>
+
+namespace Ids = ParameterIds;
 
 namespace
 {
@@ -22,8 +28,97 @@ struct WindowLook : DesktopFixture
     }
 
     WindowPage page() const { return WindowPage(*editor); }
+    WindowPage firstPanel() const { return WindowPage(page().moduleList().getModule(0)); }
 };
+
+// Paints as the screen does, keeping the size of every font a glyph is drawn in.
+struct FontRecorder : juce::LowLevelGraphicsSoftwareRenderer
+{
+    using LowLevelGraphicsSoftwareRenderer::LowLevelGraphicsSoftwareRenderer;
+
+    void drawGlyph(int glyphNumber, const juce::AffineTransform& transform) override
+    {
+        smallest = juce::jmin(smallest, getFont().getHeight());
+        ++glyphs;
+        LowLevelGraphicsSoftwareRenderer::drawGlyph(glyphNumber, transform);
+    }
+
+    float smallest = 1000.0f;
+    int glyphs = 0;
+};
+
+// The font size whose text is as tall as a caption kept as an outline of that text.
+float sizeOfOutline(const char* outline, const juce::String& text, bool bold)
+{
+    juce::Path caption;
+    caption.restoreFromString(outline);
+    juce::GlyphArrangement glyphs;
+    constexpr float referenceSize = 100.0f;
+    glyphs.addLineOfText(
+        juce::Font("DejaVu Sans", referenceSize, bold ? juce::Font::bold : juce::Font::plain), text, 0.0f,
+        0.0f);
+    juce::Path reference;
+    glyphs.createPath(reference);
+    return referenceSize * caption.getBounds().getHeight() / reference.getBounds().getHeight();
+}
 } // namespace
+
+// Whatever the window shows (two-digit steps on a paged row, a second line in the note box, the pop-up
+// keyboard, a count being typed), no text in it is smaller than 10 px, nor any caption kept as an outline.
+TEST_F(WindowLook, NoTextIsSmallerThanTenPixels)
+{
+    const std::pair<const char*, std::function<void()>> states[] = {
+        {"a new window", [] {}},
+        {"32 steps on the row's last page",
+         [&]
+         {
+             raw(Ids::module(Ids::numberOfBeats, 0)) = 32.0f;
+             raw(Ids::module(Ids::selectionOfBeats, 0)) = 32.0f;
+             page().moduleList().getModule(0).refresh();
+             firstPanel().stepRow().showPage(5);
+         }},
+        {"a step moved by an octave",
+         [&]
+         {
+             raw(Ids::beat(Ids::octave, 1, 1)) = -1.0f;
+             page().moduleList().getModule(1).refresh();
+         }},
+        {"the base-note keyboard open",
+         [&] {
+             click(page().noteButton(), {27.0f, 12.0f});
+         }},
+        {"a count being typed",
+         [&]
+         {
+             auto& label = WindowPage(page().moduleList().getModule(2)).beatsLabel();
+             click(label, label.getLocalBounds().getCentre().toFloat());
+             ASSERT_NE(label.getCurrentTextEditor(), nullptr);
+             label.getCurrentTextEditor()->setText("12");
+         }},
+    };
+
+    for (const auto& [name, reach] : states)
+    {
+        SCOPED_TRACE(name);
+        reach();
+        juce::Image image{juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true};
+        FontRecorder recorder{image};
+        juce::Graphics g{recorder};
+        editor->paintEntireComponent(g, true);
+        EXPECT_GT(recorder.glyphs, 100) << "the window's text was drawn";
+        EXPECT_GE(recorder.smallest, 10.0f);
+    }
+    EXPECT_TRUE(firstPanel().stepRow().getStep(32).isVisible());
+    EXPECT_TRUE(WindowPage(page().moduleList().getModule(1)).noteLabel().getText().contains("\n"));
+
+    const std::tuple<const char*, const char*, bool> outlines[] = {
+        {ArtworkPaths::octaveCaption, "OCTAVE", true},   {ArtworkPaths::semitoneCaption, "SEMITONE", true},
+        {ArtworkPaths::allCaption, "ALL", true},         {ArtworkPaths::addCaption, "ADD", true},
+        {ArtworkPaths::sustainWord, "Sustain", false},   {ArtworkPaths::fileCaption, "File", false},
+        {ArtworkPaths::saveAsCaption, "Save As", false}, {ArtworkPaths::syncCaption, "Sync", false}};
+    for (const auto& [outline, text, bold] : outlines)
+        EXPECT_GE(sizeOfOutline(outline, text, bold), 10.0f) << text;
+}
 
 // The base-note button is not one more channel button: it names itself in its tooltip and draws a small
 // keyboard left of the note's name, where the channel button shows only its words.

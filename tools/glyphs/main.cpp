@@ -173,6 +173,7 @@ int main()
     print("floppySymbol", fitted(floppySymbol(), {13.75f, 8.0f, 9.0f, 9.0f}));
     print("saveAsCaption", fitted(text("Save As", false), {28.4f, 8.2f, 44.8f, 8.9f}));
     print("syncCaption", centred(text("Sync", false), 20.0f, 7.9f, 11.6f));
+    print("allCaption", centred(text("ALL", true), 15.0f, 6.7f, 6.6f));
     print("keyboardSymbol", fitted(keyboardSymbol(), {6.0f, 7.5f, 12.0f, 10.0f}));
     print("productWordmark", fitted(text("Quorvin", true), {61.2f, 34.8f, 89.4f, 23.3f}));
     print("makerWordmark", fitted(text("Brackenhollow", juce::Font{"Z003", "Medium Italic", 40.0f}),
