@@ -17,7 +17,7 @@ packages=(
 if ! $plugin_only; then
     packages+=(
         libgtest-dev libbenchmark-dev libgmp-dev
-        xvfb xauth
+        xvfb xauth libxtst-dev
         clang libclang-rt-dev fonts-dejavu-core
         jalv jackd2 lv2-dev lilv-utils sordi
         ardour bsdextrautils

@@ -6,11 +6,16 @@ namespace
 {
 // The playhead is followed at 30 Hz (on the display refresh that comes after a tick is due); stored values
 // are taken in every third tick, and edits reported to the host every ninth at most.
-constexpr double tickMilliseconds = 1000.0 / 30.0;
+constexpr int ticksPerSecond = 30;
+constexpr double tickMilliseconds = 1000.0 / ticksPerSecond;
 // A refresh a little early still counts, so a 60 Hz display ticks on every second one.
 constexpr double earlyMilliseconds = 4.0;
 constexpr int ticksBetweenRefreshes = 3;
 constexpr int ticksBetweenReports = 9;
+
+// A window just opened asks for the keyboard on each tick it shows for two seconds, until it has it: a host
+// may show its window, and so the plug-in's, a little after making it.
+constexpr int keyboardAsks = 2 * ticksPerSecond;
 
 // Ends every value being typed below `component`: kept, as a click elsewhere would keep it, or dropped.
 void endTyping(juce::Component& component, bool drop)
@@ -31,7 +36,7 @@ QuorvinAudioProcessorEditor::QuorvinAudioProcessorEditor(QuorvinAudioProcessor& 
            [this](bool shouldFollowHost) { processor.setFollowsHost(shouldFollowHost); },
            [this] { return processor.getOutputChannel(); },
            [this](int channel) { processor.setOutputChannel(channel); }}),
-      history(p.getEditHistory())
+      history(p.getEditHistory()), keyboardAsksLeft(keyboardAsks)
 {
     processor.setPresetChooser(&presetDialogs);
     setSize(1000, 500);
@@ -149,8 +154,27 @@ void QuorvinAudioProcessorEditor::displayRefreshed()
     tick();
 }
 
+// Its keys (undo) work at once, without a click first.
+void QuorvinAudioProcessorEditor::askForTheKeyboard()
+{
+    if (hasKeyboardFocus(true))
+    {
+        keyboardAsksLeft = 0;
+        return;
+    }
+
+    if (!isShowing())
+        return;
+
+    --keyboardAsksLeft;
+    grabKeyboardFocus();
+}
+
 void QuorvinAudioProcessorEditor::tick()
 {
+    if (keyboardAsksLeft > 0)
+        askForTheKeyboard();
+
     const auto playhead = processor.getPlayhead();
     gui.showPlayhead(playhead.moduleSlot, playhead.beat);
 

@@ -22,7 +22,8 @@ public:
     void resized() override;
     void editMade(std::atomic<float>& value, float before, float after) override;
 
-    // Ctrl+Z undoes the last gesture made in the window; Ctrl+Shift+Z or Ctrl+Y redoes it.
+    // Ctrl+Z undoes the last gesture made in the window; Ctrl+Shift+Z or Ctrl+Y redoes it. The window takes
+    // the keyboard as it first shows, so the keys work before any click.
     bool keyPressed(const juce::KeyPress& key) override;
     void mouseUp(const juce::MouseEvent& event) override;
     void mouseEnter(const juce::MouseEvent& event) override;
@@ -31,12 +32,13 @@ public:
     bool redo();
 
     // Takes in a pattern the processor has replaced since, if it has: called by the processor as it replaces
-    // one on the message thread, and by the timer for one a host restored on a thread of its own.
+    // one on the message thread, and on the window's ticks for one a host restored on a thread of its own.
     void takeReplacedPattern();
 
 private:
     void displayRefreshed();
     void tick();
+    void askForTheKeyboard();
     void afterHistoryStep();
     void patternReplaced();
 
@@ -51,6 +53,7 @@ private:
     std::atomic<float>* loadSaveState;
     bool editsToReport = false;
     int ticks = 0;
+    int keyboardAsksLeft;
     double lastTick = 0.0;
     juce::VBlankAttachment displayRefresh;
 

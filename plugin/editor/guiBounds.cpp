@@ -100,7 +100,7 @@ void guiBounds::paint(juce::Graphics& g)
 void guiBounds::resized()
 {
     channelChoice.setBounds(186, 31, 40, 25);
-    noteButton.setBounds(232, 31, 34, 25);
+    noteButton.setBounds(232, 31, 54, 25);
     menuRow.setBounds(294, 31, 416, 25);
     timelineSwitch.setBounds(716, 31, 40, 25);
     moduleList.setBounds(0, 78, 1000, 382);

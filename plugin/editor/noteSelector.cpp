@@ -2,6 +2,7 @@
 
 #include "engine/ParameterFamilies.h"
 #include "engine/ParameterIds.h"
+#include "look/ArtworkPaths.h"
 #include "look/Palette.h"
 #include "modules/WindowEdits.h"
 
@@ -11,6 +12,7 @@ noteSelector::noteSelector(juce::AudioProcessorValueTreeState& state) : juce::Bu
     juce::Font font;
     font.setHeight(14.0f);
     noteNameLabel.setFont(font);
+    noteNameLabel.setBorderSize({1, 2, 1, 2});
     noteNameLabel.setColour(juce::Label::textColourId, Palette::ink);
     noteNameLabel.setColour(juce::Label::textWhenEditingColourId, Palette::ink);
     noteNameLabel.setComponentID("noteName");
@@ -19,6 +21,8 @@ noteSelector::noteSelector(juce::AudioProcessorValueTreeState& state) : juce::Bu
 
     setInterceptsMouseClicks(true, false);
     noteNameLabel.setInterceptsMouseClicks(false, false);
+    keyboardSymbol.restoreFromString(ArtworkPaths::keyboardSymbol);
+    setTooltip("Base note: the note a step at +0 plays (click to choose it on a keyboard)");
 
     midiNoteNumber = state.getRawParameterValue(ParameterIds::midiNoteNumber);
     showNoteName();
@@ -37,7 +41,15 @@ void noteSelector::paintButton(juce::Graphics& g, bool highlighted, bool)
 {
     g.setColour(highlighted ? Palette::hoverGreen : Palette::white);
     g.setOpacity(1.0f);
-    g.fillRoundedRectangle(0.0f, 0.0f, 34.0f, 25.0f, 5.0f);
+    g.fillRoundedRectangle(getLocalBounds().toFloat(), 5.0f);
+    g.setColour(Palette::ink);
+    g.fillPath(keyboardSymbol);
+}
+
+void noteSelector::resized()
+{
+    // Right of the keyboard symbol.
+    noteNameLabel.setBounds(getLocalBounds().withTrimmedLeft(19));
 }
 
 void noteSelector::chooseNote(int note)

@@ -4,8 +4,9 @@
 
 #include <atomic>
 
-// The base-note button: shows the note's name; a key chosen on the frame's pop-up keyboard becomes the base
-// note and closes the keyboard.
+// The base-note button: a small keyboard and the note's name (unlike the channel button beside it, which
+// shows only words); a key chosen on the frame's pop-up keyboard becomes the base note and closes the
+// keyboard.
 class noteSelector : public juce::Button
 {
 public:
@@ -16,7 +17,7 @@ public:
     void refresh() { showNoteName(); }
 
     void paintButton(juce::Graphics& g, bool highlighted, bool down) override;
-    void resized() override { noteNameLabel.setBounds(getLocalBounds()); }
+    void resized() override;
 
     // A key of the keyboard chosen: it becomes the base note, and the keyboard closes.
     void chooseNote(int note);
@@ -26,6 +27,7 @@ private:
     void showNoteName();
 
     juce::Label noteNameLabel;
+    juce::Path keyboardSymbol;
     std::atomic<float>* midiNoteNumber;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(noteSelector)

@@ -59,6 +59,7 @@ void MidiController::initialise(double newSampleRate, int)
 {
     playedThisBlock = false;
     sampleRate = newSampleRate;
+    shortestNoteSamples = static_cast<std::int64_t>(std::ceil(sampleRate * shortestNoteSeconds));
     loopPosition = 0.0;
     fromTheTop = true;
     positionSamplesPerBar = 0.0;
@@ -428,7 +429,7 @@ void MidiController::startNote(const ScheduledNote& note)
     {
         for (auto& sounding : soundingNotes)
             if (sounding.active && sounding.held)
-                endNote(sounding, note.location);
+                endHeldNote(sounding, note.location);
         holdingNoteOffs = false;
     }
 
@@ -445,8 +446,9 @@ void MidiController::startNote(const ScheduledNote& note)
     sameNumber.noteOff = note.noteOff;
     sameNumber.noteOff.setNoteNumber(note.noteOn.getNoteNumber());
     sameNumber.noteOff.setChannel(outputChannel);
-    sameNumber.endSample = static_cast<double>(blockStart) + note.blockPosition + note.lengthSamples;
     sameNumber.startSample = blockStart + note.location;
+    sameNumber.endSample = std::max(static_cast<double>(blockStart) + note.blockPosition + note.lengthSamples,
+                                    static_cast<double>(sameNumber.startSample + shortestNoteSamples));
     sameNumber.active = true;
     sameNumber.held = note.sustain;
     holdingNoteOffs = holdingNoteOffs || note.sustain;
@@ -482,6 +484,21 @@ void MidiController::endNote(SoundingNote& note, int location)
 
     note.active = false;
     --soundingCount;
+}
+
+void MidiController::endHeldNote(SoundingNote& note, int location)
+{
+    // Held until this note-on, but no shorter than the shortest note: a note-on too soon leaves it timed.
+    const auto shortestEnd = note.startSample + shortestNoteSamples;
+
+    if (blockStart + location >= shortestEnd)
+    {
+        endNote(note, location);
+        return;
+    }
+
+    note.held = false;
+    note.endSample = static_cast<double>(shortestEnd);
 }
 
 void MidiController::checkNoteOffMessages()

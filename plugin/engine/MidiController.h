@@ -20,7 +20,7 @@
 // (sustained) note ends at the next note-on in time. Note-offs are kept in samples on the controller's own
 // clock, so a note ends at its own time whatever the loop does meanwhile. A note number sounds at most
 // once: a new note-on of a sounding number first ends the sounding one, so every note-on gets exactly one
-// note-off, never before it.
+// note-off, never before it. Otherwise no note is shorter than shortestNoteSeconds, held ones too.
 //
 // Nothing allocates after construction: records come from a spare list filled here and are moved between
 // lists with splice. Callers hand the records they receive back through recycle().
@@ -57,6 +57,10 @@ public:
     // Records in flight at once, far above what a block can produce at sane tempos. When the spares run out,
     // new notes are skipped whole; a sounding note always has a record kept for its note-off.
     static constexpr std::size_t maximumMessages = 4096;
+
+    // A note-on and its note-off at one sample sound nothing on most synths: a note lasts at least this long,
+    // in whole samples from its note-on, unless a note-on of its number, a stop or a jump ends it sooner.
+    static constexpr double shortestNoteSeconds = 0.001;
 
     explicit MidiController(std::map<std::string, std::atomic<float>*>& parameterValues);
 
@@ -150,10 +154,12 @@ private:
     void startScheduledNotes();
     void startNote(const ScheduledNote& note);
     void endNote(SoundingNote& note, int location);
+    void endHeldNote(SoundingNote& note, int location);
     int endOffset(const SoundingNote& note) const;
     void endAllNotesAtStart();
 
     double sampleRate = 0.0;
+    std::int64_t shortestNoteSamples = 0;
     int numSamples = 0;
     // Where the next window begins in the loop. Between blocks that is half a sample before the next block
     // starts: a block takes the notes whose exact times round to its own samples.

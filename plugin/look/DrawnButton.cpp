@@ -25,17 +25,6 @@ juce::Path DrawnButton::fittedGlyph(const char* pathString, juce::Rectangle<floa
     return path;
 }
 
-juce::Path DrawnButton::textGlyph(const juce::String& text, const juce::Font& font,
-                                  juce::Rectangle<float> area)
-{
-    juce::GlyphArrangement glyphs;
-    glyphs.addFittedText(font, text, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
-                         juce::Justification::centred, 1);
-    juce::Path path;
-    glyphs.createPath(path);
-    return path;
-}
-
 void DrawnButton::showOn(bool on)
 {
     if (alsoOn == on)

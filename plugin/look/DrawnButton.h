@@ -28,10 +28,6 @@ public:
     // A glyph kept as a path string, scaled to fit an area and centred in it.
     static juce::Path fittedGlyph(const char* pathString, juce::Rectangle<float> area);
 
-    // A line of text as a glyph, centred in an area.
-    static juce::Path textGlyph(const juce::String& text, const juce::Font& font,
-                                juce::Rectangle<float> area);
-
     // Shows the on drawing whether held down or not (a switch that is on).
     void showOn(bool on);
 

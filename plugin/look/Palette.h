@@ -16,6 +16,9 @@ inline const juce::Colour frameGreen{180, 210, 187};
 inline const juce::Colour cardGreen{211, 233, 217};
 inline const juce::Colour black{0, 0, 0};
 
+// A control that does nothing now (a page arrow with no page that way).
+inline const juce::Colour disabledInk = ink.withAlpha(0.3f);
+
 // The step that is sounding while the host plays, on the wheel and in the step row, and the playing module's
 // outline: a warm colour that no on, off, hover or marked look uses.
 inline const juce::Colour playhead{247, 201, 92};

@@ -15,10 +15,11 @@ const auto& offsetRange = ParameterFamilies::semitone;
 
 StepCounter::StepCounter(std::atomic<float>* baseNote, std::atomic<float>* stepOffset,
                          std::atomic<float>* stepOctave)
-    : offsetValue(stepOffset), octaveValue(stepOctave), baseNoteValue(baseNote),
-      box(0.0626831f, 0.5f, 62.5f, 25.0f), boxColour(Palette::white)
+    : offsetValue(stepOffset), octaveValue(stepOctave), baseNoteValue(baseNote), boxColour(Palette::white)
 {
-    noteLabel.setFont(juce::Font(12.0f, juce::Font::plain));
+    noteLabel.setLookAndFeel(&linesLook.get());
+    noteLabel.setFont(juce::Font(15.0f, juce::Font::plain));
+    noteLabel.setBorderSize({1, 3, 1, 3});
     noteLabel.setJustificationType(juce::Justification::centredLeft);
     noteLabel.setColour(juce::Label::textColourId, Palette::ink);
     noteLabel.setColour(juce::Label::textWhenEditingColourId, Palette::ink);
@@ -39,7 +40,10 @@ StepCounter::StepCounter(std::atomic<float>* baseNote, std::atomic<float>* stepO
     formatNoteAndUpdateLabel();
 }
 
-StepCounter::~StepCounter() = default;
+StepCounter::~StepCounter()
+{
+    noteLabel.setLookAndFeel(nullptr);
+}
 
 void StepCounter::formatNoteAndUpdateLabel()
 {
@@ -81,5 +85,6 @@ void StepCounter::paint(juce::Graphics& g)
 
 void StepCounter::resized()
 {
+    box = getLocalBounds().toFloat().reduced(0.0f, 0.5f);
     noteLabel.setBounds(getLocalBounds().withTrimmedLeft(2).withTrimmedRight(2));
 }

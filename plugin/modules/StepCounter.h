@@ -1,5 +1,6 @@
 #pragma once
 
+#include "look/FittedLinesLook.h"
 #include "modules/ShownText.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -7,7 +8,7 @@
 #include <atomic>
 
 // The note box of the step modifier: the step's pitch offset and the note it plays, its octave included; a
-// step moved by octaves shows them on a second line. The offset can be typed.
+// step moved by octaves shows them on a second line as large as the first. The offset can be typed.
 class StepCounter : public juce::Component
 {
 public:
@@ -23,6 +24,7 @@ public:
     void resized() override;
 
 private:
+    juce::SharedResourcePointer<FittedLinesLook> linesLook;
     juce::Label noteLabel;
     ShownText shown;
     std::atomic<float>* offsetValue;

@@ -35,11 +35,8 @@ void StepModifier::paint(juce::Graphics& g)
 
 void StepModifier::resized()
 {
-    noteBox.setBounds(4, 34, 63, 26);
+    titleLabel.setBounds(3, 2, 66, 20);
+    noteBox.setBounds(4, 23, 63, 38);
     octavePair.setBounds(72, 7, 47, 51);
     semitonePair.setBounds(124, 7, 49, 51);
-
-    auto titleArea = background.withHeight(background.getHeight() / 2.0f);
-    titleArea = titleArea.withWidth(titleArea.getWidth() / 2.0f - 20.0f).withTrimmedLeft(3.0f);
-    titleLabel.setBounds(titleArea.toNearestInt());
 }

@@ -19,7 +19,7 @@ float StepSelector::stepsFor(float selection)
 
 StepSelector::StepSelector(juce::AudioProcessorValueTreeState&, int numberOfSteps,
                            std::function<void(int)> stepChosen)
-    : previousPage("previousSteps", 0.5f, Palette::ink), nextPage("nextSteps", 0.0f, Palette::ink),
+    : previousPage("previousSteps", 0.5f), nextPage("nextSteps", 0.0f),
       selectionCallback(std::move(stepChosen)), background(0.0115967f, 0.5f, 177.102f, 34.5f),
       backgroundColour(Palette::panelGreen)
 {

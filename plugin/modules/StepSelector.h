@@ -1,5 +1,6 @@
 #pragma once
 
+#include "modules/PageArrow.h"
 #include "modules/Step.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -46,8 +47,8 @@ private:
     int lastPage() const;
 
     std::vector<std::unique_ptr<Step, std::default_delete<Step>>> steps;
-    juce::ArrowButton previousPage;
-    juce::ArrowButton nextPage;
+    PageArrow previousPage;
+    PageArrow nextPage;
     int page = 0;
     std::function<void(int)> selectionCallback;
     juce::Rectangle<float> background;

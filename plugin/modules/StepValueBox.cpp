@@ -125,7 +125,7 @@ void StepValueBox::paint(juce::Graphics& g)
     g.setColour(Palette::white);
     g.fillRoundedRectangle(getLocalBounds().toFloat(), 5.0f);
     g.setColour(Palette::ink);
-    g.setFont(juce::Font(9.0f, juce::Font::bold));
+    g.setFont(juce::Font(10.0f, juce::Font::bold));
     g.drawText(caption, getLocalBounds().toFloat().withWidth(captionWidth), juce::Justification::centred);
 }
 

@@ -1,6 +1,7 @@
 #include "modules/StepValues.h"
 
 #include "engine/ProjectSettings.h"
+#include "look/ArtworkPaths.h"
 #include "look/Palette.h"
 #include "modules/StepSelector.h"
 #include "modules/StoredValues.h"
@@ -17,8 +18,7 @@ StepValues::StepValues(juce::AudioProcessorValueTreeState& parameters, int slot,
                   targetsOf(&RawValues::Beat::velocity)),
       lengthBox("LEN", StepValueBox::length, chosenOf(&RawValues::Beat::noteLength),
                 targetsOf(&RawValues::Beat::noteLength)),
-      allSwitch(switchArea, 5.0f,
-                {DrawnButton::textGlyph("ALL", juce::Font(9.0f, juce::Font::bold), switchArea)},
+      allSwitch(switchArea, 5.0f, DrawnButton::artwork({ArtworkPaths::allCaption}),
                 {Palette::toggleGreen, Palette::panelGreen, Palette::white, Palette::ink})
 {
     setComponentID("stepValues");

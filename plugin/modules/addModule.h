@@ -2,7 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-// The card at the end of the module row that adds a module.
+// The card at the end of the module row that adds a module: one disc with "+ ADD" on it, stronger under the
+// pointer, and nothing else that could pass for a control.
 class addModule : public juce::Button
 {
 public:
@@ -16,11 +17,7 @@ private:
     juce::Rectangle<float> faintDisc;
     juce::Path caption;
     juce::Path plusSign;
-    juce::Rectangle<float> outerDot;
-    juce::Rectangle<float> innerDot;
-    juce::Rectangle<float> controlsSketch;
     juce::Colour cardColour;
-    juce::Colour detailColour;
     juce::Colour inkColour;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(addModule)

@@ -4,6 +4,7 @@
 #include "ProjectChanges.h"
 #include "ScreenGrab.h"
 #include "TemporaryHome.h"
+#include "WaitUntil.h"
 #include "WindowPage.h"
 #include "editor/PluginEditor.h"
 #include "engine/ParameterIds.h"
@@ -74,19 +75,6 @@ struct EditorWindow : DesktopFixture
         const auto* scale = std::getenv("QUORVIN_TEST_TIME_SCALE");
         pumpMessages(milliseconds * (scale != nullptr ? juce::jmax(1, std::atoi(scale)) : 1));
     }
-
-    // Runs the window's messages until `shown` holds, for at most a generous minute; false if it never did.
-    template <typename Condition> static bool waitUntil(Condition&& shown)
-    {
-        const auto limit = juce::Time::getMillisecondCounter() + 60000;
-        while (!shown())
-        {
-            if (juce::Time::getMillisecondCounter() > limit)
-                return false;
-            pumpMessages(10);
-        }
-        return true;
-    }
 };
 } // namespace
 
@@ -99,7 +87,7 @@ TEST_F(EditorWindow, FixedSizeAndLayout)
 
     using R = juce::Rectangle<int>;
     const std::pair<juce::Component*, R> table[] = {
-        {&page().find("gui"), R(0, 0, 1000, 500)},       {&page().noteButton(), R(232, 31, 34, 25)},
+        {&page().find("gui"), R(0, 0, 1000, 500)},       {&page().noteButton(), R(232, 31, 54, 25)},
         {&page().find("menuRow"), R(294, 31, 416, 25)},  {&page().restartButton(), R(294, 31, 25, 25)},
         {&page().duplicateButton(), R(323, 31, 25, 25)}, {&page().nameDisplay(), R(353, 31, 175, 25)},
         {&page().fileMenu(), R(533, 31, 86, 25)},        {&page().saveButton(), R(624, 31, 86, 25)},

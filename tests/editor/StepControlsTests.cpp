@@ -50,6 +50,52 @@ TEST_F(StepControls, StepRowLaysOutItsCount)
     EXPECT_FALSE(page.nextSteps().isVisible()) << "a short row has no arrows";
 }
 
+// A page arrow with no page that way is drawn flat and faint; one that pages is a raised ink triangle.
+TEST_F(StepControls, PageArrowsLookDisabledWhereThereIsNoPage)
+{
+    struct Case
+    {
+        float steps;
+        int page;
+        bool previousPages;
+        bool nextPages;
+    };
+    const Case cases[] = {
+        {9.0f, 0, false, true}, {9.0f, 1, true, false}, {13.0f, 1, true, true}, {32.0f, 5, true, false}};
+
+    auto& row = page.stepRow();
+    const auto darkest = [this](const juce::Image& image, juce::Component& arrow)
+    {
+        const auto area = window.getLocalArea(&arrow, arrow.getLocalBounds());
+        auto least = 1.0f;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                least = juce::jmin(least, image.getPixelAt(x, y).getBrightness());
+        return least;
+    };
+    const auto background = Palette::panelGreen.getBrightness();
+
+    for (const auto& c : cases)
+    {
+        moduleValue(Ids::selectionOfBeats) = c.steps;
+        panel.refresh();
+        row.showPage(c.page);
+        const auto image = paintWindow();
+        for (auto [arrow, pages] :
+             {std::pair{&page.previousSteps(), c.previousPages}, std::pair{&page.nextSteps(), c.nextPages}})
+        {
+            SCOPED_TRACE(arrow->getComponentID() + " of " + juce::String(c.steps) + " steps on page " +
+                         juce::String(c.page));
+            EXPECT_EQ(arrow->isEnabled(), pages);
+            const auto shade = darkest(image, *arrow);
+            if (pages)
+                EXPECT_LT(shade, 0.3f) << "drawn in ink";
+            else
+                EXPECT_TRUE(shade > 0.5f && shade < background - 0.1f) << "faint, yet there: " << shade;
+        }
+    }
+}
+
 // Every step of a long module is within reach: paged to in the step row, and switched on the wheel.
 TEST_F(StepControls, EveryStepOfALongModuleCanBeChosenAndSwitched)
 {
@@ -139,10 +185,37 @@ TEST_F(StepControls, NoteBoxShowsOffsetOctaveAndNote)
         EXPECT_EQ(page.noteLabel().getText(), c.text) << c.base << " " << c.offset << " " << c.octave;
     }
 
-    // Both lines are drawn whole in the box.
-    const auto& label = page.noteLabel();
-    EXPECT_LE(2.0f * label.getFont().getHeight(),
-              static_cast<float>(label.getBorderSize().subtractedFrom(label.getLocalBounds()).getHeight()));
+    // Readable at a glance, the longest lines too: two lines of ink, each as tall as a 15-px font's digits
+    // (twelve pixels drew seven), and each kept inside the box, squeezed rather than cut at its edge.
+    raw(Ids::midiNoteNumber) = 37.0f;
+    beatValue(Ids::semitone, 1) = -12.0f;
+    beatValue(Ids::octave, 1) = -1.0f;
+    panel.refresh();
+    ASSERT_EQ(page.noteLabel().getText(), "-12 / C#-1\n-1 oct");
+
+    const auto image = snapshot(page.noteBox());
+    std::vector<int> lineHeights;
+    int inkRows = 0;
+    int rightmostInk = 0;
+    for (int y = 0; y <= image.getHeight(); ++y)
+    {
+        bool inked = false;
+        for (int x = 0; y < image.getHeight() && x < image.getWidth(); ++x)
+            if (const auto pixel = image.getPixelAt(x, y);
+                pixel.getAlpha() > 128 && pixel.getBrightness() < 0.5f)
+            {
+                inked = true;
+                rightmostInk = juce::jmax(rightmostInk, x);
+            }
+        if (inked)
+            ++inkRows;
+        else if (inkRows > 0)
+            lineHeights.push_back(std::exchange(inkRows, 0));
+    }
+    ASSERT_EQ(lineHeights.size(), 2u);
+    for (const auto height : lineHeights)
+        EXPECT_GE(height, 9);
+    EXPECT_LT(rightmostInk, image.getWidth() - 3);
 }
 
 // Two-digit step numbers are drawn whole, even six to a paged row.
@@ -206,7 +279,7 @@ TEST_F(StepControls, TypedOffsetsAreReadAndClamped)
 
     click(label, label.getLocalBounds().getCentre().toFloat());
     ASSERT_NE(label.getCurrentTextEditor(), nullptr);
-    EXPECT_EQ(label.getCurrentTextEditor()->getFont().getHeight(), 12.0f) << "a readable size";
+    EXPECT_EQ(label.getCurrentTextEditor()->getFont().getHeight(), 15.0f) << "a readable size";
     type("", false);
 
     typeCases(label, offset,

@@ -67,9 +67,11 @@ private:
             m.on = true;
             m.bars = chance(0.8) ? static_cast<float>(between(1, 4)) : anyOf({1.5f, 2.25f, 3.75f, 8.0f});
             m.steps = static_cast<float>(chance(0.5) ? between(1, 8) : between(1, 32));
-            m.selection = chance(0.8)
-                              ? static_cast<float>(between(1, static_cast<int>(m.steps)))
-                              : static_cast<float>(between(1, 32)) + anyOf({0.0f, 0.25f, 0.5f, 0.75f});
+            // A sliver of a step puts the next module's first note (or the loop's) a fraction of a
+            // millisecond after the sliver's note.
+            m.selection =
+                chance(0.8) ? static_cast<float>(between(1, static_cast<int>(m.steps)))
+                            : static_cast<float>(between(1, 32)) + anyOf({0.0f, 0.25f, 0.5f, 0.75f, 0.001f});
             m.selection = std::min(m.selection, 32.0f);
 
             for (auto& b : m.beats)

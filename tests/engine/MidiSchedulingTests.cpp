@@ -194,10 +194,63 @@ TEST(MidiScheduling, NoteOffOfAnEarlierNoteGoesBeforeTheNoteOnItMeets)
     EXPECT_EQ(player.noteOffs().size(), 36u) << "every note but the last has ended";
 }
 
-TEST(MidiScheduling, ZeroLengthNoteEndsAfterItsOwnNoteOn)
+// At 48 kHz the shortest note lasts 48 samples: a shorter note, a zero-length one, and a held one that the
+// next note-on meets sooner end there; a note-on of the same number ends it sooner, just before itself; the
+// floor outlasts the loop's end and a block's.
+TEST(MidiScheduling, NoNoteIsShorterThanAMillisecond)
 {
-    ControllerFixture f;
-    f.startBlock(512);
-    f.addNote(50, 0.0, 0.0);
-    EXPECT_EQ(f.finishBlock(), (std::vector<std::tuple<int, bool, int>>{{0, true, 50}, {0, false, 50}}));
+    struct Note
+    {
+        int number;
+        double onSample;
+        double offSample;
+        bool sustain = false;
+    };
+    using Records = std::vector<std::tuple<int, bool, int>>; // (sample from the first block, on?, note)
+    struct Case
+    {
+        const char* name;
+        std::vector<Note> notes;
+        Records expected;
+        int blockSize = 512;
+        double loopSamples = 288000.0;
+    };
+
+    const Case cases[] = {
+        {"zero length", {{50, 0, 0}}, {{0, true, 50}, {48, false, 50}}},
+        {"shorter than the floor, off the block's start",
+         {{50, 100, 110}},
+         {{100, true, 50}, {148, false, 50}}},
+        {"longer than the floor", {{50, 0, 49}}, {{0, true, 50}, {49, false, 50}}},
+        {"the same number sooner",
+         {{50, 0, 0}, {50, 20, 20}},
+         {{0, true, 50}, {20, false, 50}, {20, true, 50}, {68, false, 50}}},
+        {"held, another note sooner",
+         {{50, 0, 0, true}, {52, 20, 20}},
+         {{0, true, 50}, {20, true, 52}, {48, false, 50}, {68, false, 52}}},
+        {"held, the same number sooner",
+         {{50, 0, 0, true}, {50, 20, 20}},
+         {{0, true, 50}, {20, false, 50}, {20, true, 50}, {68, false, 50}}},
+        {"held, another note later",
+         {{50, 0, 0, true}, {52, 100, 100}},
+         {{0, true, 50}, {100, false, 50}, {100, true, 52}, {148, false, 52}}},
+        {"across the block's end", {{50, 0, 0}}, {{0, true, 50}, {48, false, 50}}, 32},
+        {"cut by the loop's end", {{50, 190, 300}}, {{190, true, 50}, {238, false, 50}}, 128, 200.0},
+    };
+
+    for (const auto& c : cases)
+    {
+        ControllerFixture f;
+        Records played;
+        for (int block = 0; block < 2; ++block)
+        {
+            f.startBlock(c.blockSize, c.loopSamples / samplesPerBar);
+            for (const auto& note : c.notes)
+                f.addNote(note.number, note.onSample / samplesPerBar, note.offSample / samplesPerBar,
+                          note.sustain);
+            for (auto [offset, on, number] : f.finishBlock())
+                played.emplace_back(block * c.blockSize + offset, on, number);
+        }
+        EXPECT_EQ(played, c.expected) << c.name;
+    }
 }

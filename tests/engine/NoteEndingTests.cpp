@@ -28,6 +28,25 @@ void makeLongModules(RawParameters& p)
     }
 }
 
+// Every step of the default pattern's three modules at note length 0.
+void makeZeroLengths(RawParameters& p)
+{
+    for (int r = 0; r < 3; ++r)
+        for (int b = 1; b <= 4; ++b)
+            p.setBeat(Ids::noteLength, r, b, 0.0f);
+}
+
+// The samples from each note-on to its note-off, in order.
+std::vector<std::int64_t> lengthsOf(const EnginePlayer& player)
+{
+    const auto ons = samplesOf(player.noteOns());
+    const auto offs = samplesOf(player.noteOffs());
+    std::vector<std::int64_t> lengths;
+    for (std::size_t k = 0; k < ons.size() && k < offs.size(); ++k)
+        lengths.push_back(offs[k] - ons[k]);
+    return lengths;
+}
+
 std::vector<std::int64_t> everyNth(std::int64_t first, std::int64_t step, int count)
 {
     std::vector<std::int64_t> samples;
@@ -140,6 +159,20 @@ TEST(NoteEnding, EveryNoteOnIsEndedOnceAtItsOwnTime)
                  EXPECT_EQ(offs[k], static_cast<std::int64_t>(std::floor(end + 0.5))) << k;
              }
          }},
+        {"note length 0 at 44.1 kHz: a millisecond rounded up to 45 samples",
+         44100.0,
+         120.0,
+         {333},
+         3 * 88200,
+         [](EnginePlayer& player) { makeZeroLengths(player.parameters); },
+         [](const EnginePlayer& player) { EXPECT_EQ(lengthsOf(player), std::vector<std::int64_t>(12, 45)); }},
+        {"note length 0 at 96 kHz in one-sample blocks",
+         96000.0,
+         120.0,
+         {1},
+         192000 + 200,
+         [](EnginePlayer& player) { makeZeroLengths(player.parameters); },
+         [](const EnginePlayer& player) { EXPECT_EQ(lengthsOf(player), std::vector<std::int64_t>(5, 96)); }},
         {"restart while a full-length note sounds",
          48000.0,
          120.0,

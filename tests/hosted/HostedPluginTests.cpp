@@ -2,6 +2,8 @@
 #include "PluginHost.h"
 #include "TemporaryHome.h"
 #include "TurtleTriples.h"
+#include "WaitUntil.h"
+#include "XServer.h"
 #include "engine/ParameterFamilies.h"
 
 #include <gtest/gtest.h>
@@ -486,6 +488,61 @@ TEST(HostedPlugin, EditorOpensAtItsSizeAndClosesRepeatedly)
         editor.reset();
         window.removeFromDesktop();
     }
+}
+
+// The plug-in's own window, which JUCE's hosting embeds in a window of its own inside the host's; 0 until it
+// is on screen.
+unsigned long pluginWindowIn(juce::Component& hostWindow)
+{
+    const auto width = hostWindow.getWidth();
+    for (const auto embedding :
+         XServer::shownWindowsIn(reinterpret_cast<unsigned long>(hostWindow.getWindowHandle()), width))
+        for (const auto plugin : XServer::shownWindowsIn(embedding, width))
+            return plugin;
+    return 0;
+}
+
+// A window opened again after an edit takes the keyboard from the host's window, so Ctrl+Z undoes the edit at
+// once, with no click first; the click and the key come through the X server, as a user's do.
+TEST(HostedPlugin, AReopenedWindowTakesTheKeyboardForUndo)
+{
+    auto host = loadQuorvin();
+    ASSERT_NE(host, nullptr);
+    auto* stepOn = parametersById(*host).at(ParameterIds::beat(ParameterIds::beatOnOff, 0, 1));
+
+    // The host's window, at the screen's corner, has the keyboard when it opens the plug-in's in it.
+    juce::Component window;
+    window.setBounds(0, 0, 1000, 500);
+    window.addToDesktop(0);
+    window.setVisible(true);
+    const auto openTheWindow = [&]
+    {
+        EXPECT_TRUE(waitUntil(
+            [&]
+            {
+                window.toFront(true);
+                return XServer::focusedWindow() == reinterpret_cast<unsigned long>(window.getWindowHandle());
+            }));
+        std::unique_ptr<juce::AudioProcessorEditor> editor{host->plugin().createEditorIfNeeded()};
+        window.addAndMakeVisible(*editor);
+        EXPECT_TRUE(waitUntil([&] { return pluginWindowIn(window) != 0; }));
+        return editor;
+    };
+
+    auto editor = openTheWindow();
+    XServer::clickAt(177, 121); // the first wheel's first step
+    ASSERT_TRUE(waitUntil([&] { return stepOn->getValue() == 0.0f; })) << "the click switched the step off";
+    editor.reset();
+
+    editor = openTheWindow();
+    const auto pluginWindow = pluginWindowIn(window);
+    EXPECT_TRUE(waitUntil([&] { return XServer::focusedWindow() == pluginWindow; }))
+        << "the plug-in's window has the keyboard";
+    XServer::pressCtrlZ();
+    EXPECT_TRUE(waitUntil([&] { return stepOn->getValue() == 1.0f; })) << "Ctrl+Z undid the click";
+
+    editor.reset();
+    window.removeFromDesktop();
 }
 
 // The client's own trailer ends a component state: the private data's size in 8 bytes, then its identifier.

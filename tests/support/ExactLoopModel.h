@@ -27,6 +27,8 @@
 //   end, rounded the same way, or where its loop pass ends if it reaches past that;
 // - a sustained note ends at the next note-on, just before it; a note-on of a sounding note number first
 //   ends that note; stopping ends every sounding note at the stop;
+// - otherwise no note is shorter than a millisecond: a note-off comes no sooner than a thousandth of the
+//   sample rate, rounded up, in samples after its note-on, a sustained note's too;
 // - a note-on carries its step's velocity times 127, the fraction dropped (0.8 gives 101); a step whose
 //   note-on would carry 0 is a rest.
 class ExactLoopModel
@@ -143,6 +145,8 @@ private:
         bool held = false;
         std::int64_t endSample = 0;
         std::int64_t otherEndSample = 0;
+        std::int64_t onSample = 0;
+        std::int64_t otherOnSample = 0;
     };
 
     ExactLoopModel(const Pattern& p, const Transport& t) : pattern(p), transport(t)
@@ -150,6 +154,7 @@ private:
         layOut();
         placeBlocks();
         samplesPerBar = mpq_class(240) * exact(transport.sampleRate) / exact(transport.bpm);
+        shortestNoteSamples = -floorOf(-exact(transport.sampleRate) / 1000);
         loopSamples = loopBars * samplesPerBar;
         hostZero = -exact(transport.startPpq) * samplesPerBar / 4;
         findRestart();
@@ -338,9 +343,19 @@ private:
         for (const auto& start : starts)
         {
             for (int note = 0; note < 128; ++note)
-                if (sounding[static_cast<std::size_t>(note)].active &&
-                    sounding[static_cast<std::size_t>(note)].held)
+            {
+                auto& held = sounding[static_cast<std::size_t>(note)];
+                if (!held.active || !held.held)
+                    continue;
+                if (start.sample >= held.onSample + shortestNoteSamples)
                     end(note, start.sample, start.otherSample);
+                else
+                {
+                    held.held = false;
+                    held.endSample = held.onSample + shortestNoteSamples;
+                    held.otherEndSample = held.otherOnSample + shortestNoteSamples;
+                }
+            }
 
             auto& same = sounding[static_cast<std::size_t>(start.note->note)];
             if (same.active)
@@ -356,7 +371,12 @@ private:
             const mpq_class endBar = std::min(start.note->offBar, loopBars);
             const auto [endSample, otherEnd] =
                 roundedWithAlternative(start.time + (endBar - start.note->onBar) * samplesPerBar);
-            same = {true, start.note->sustain, endSample, otherEnd};
+            same = {true,
+                    start.note->sustain,
+                    std::max(endSample, start.sample + shortestNoteSamples),
+                    std::max(otherEnd, start.otherSample + shortestNoteSamples),
+                    start.sample,
+                    start.otherSample};
         }
 
         for (int note = 0; note < 128; ++note)
@@ -378,6 +398,7 @@ private:
     mpq_class loopBars;
     mpq_class samplesPerBar;
     mpq_class loopSamples;
+    std::int64_t shortestNoteSamples = 0;
     mpq_class hostZero; // the sample at which the host's position is zero
     std::vector<LoopNote> loopNotes;
     std::vector<std::int64_t> blockStarts;

@@ -1,4 +1,4 @@
-// Writes the editor's fixed artwork (captions, the word Sustain, the cycle icon) as path strings, each fitted
+// Writes the editor's fixed artwork (captions, the word Sustain, icons) as path strings, each fitted
 // to the box where the editor draws it. Run once; its output is kept in plugin/look/ArtworkPaths.h so the
 // editor looks the same whatever fonts a machine has.
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -121,6 +121,22 @@ juce::Path floppySymbol()
     return disk;
 }
 
+// A small keyboard: three white keys in an outline, two black keys between them.
+juce::Path keyboardSymbol()
+{
+    juce::Path keys;
+    keys.addRoundedRectangle(0.0f, 0.0f, 12.0f, 10.0f, 1.0f);
+    for (const float x : {4.0f, 8.0f})
+    {
+        keys.startNewSubPath(x, 6.0f);
+        keys.lineTo(x, 10.0f);
+    }
+    auto outline = stroked(keys, 0.8f);
+    outline.addRectangle(2.7f, 0.0f, 2.6f, 6.0f);
+    outline.addRectangle(6.7f, 0.0f, 2.6f, 6.0f);
+    return outline;
+}
+
 // Scaled to `height` at its own proportions, centred on `centreX`, its top at `top`.
 juce::Path centred(juce::Path path, float centreX, float top, float height)
 {
@@ -157,6 +173,8 @@ int main()
     print("floppySymbol", fitted(floppySymbol(), {13.75f, 8.0f, 9.0f, 9.0f}));
     print("saveAsCaption", fitted(text("Save As", false), {28.4f, 8.2f, 44.8f, 8.9f}));
     print("syncCaption", centred(text("Sync", false), 20.0f, 7.9f, 11.6f));
+    print("allCaption", centred(text("ALL", true), 15.0f, 6.7f, 6.6f));
+    print("keyboardSymbol", fitted(keyboardSymbol(), {6.0f, 7.5f, 12.0f, 10.0f}));
     print("productWordmark", fitted(text("Quorvin", true), {61.2f, 34.8f, 89.4f, 23.3f}));
     print("makerWordmark", fitted(text("Brackenhollow", juce::Font{"Z003", "Medium Italic", 40.0f}),
                                   {760.9f, 27.9f, 187.1f, 31.2f}));

@@ -2,7 +2,7 @@
 // virtual display where there is none):
 //     xvfb-run -a build/tools/quorvin-pictures docs
 // window-default.png: a new instance; window-six-modules-scrolled.png: six modules, the row scrolled;
-// window-accents.png: accented and shortened steps, and a rest.
+// window-accents.png: accented and shortened steps, a rest, a paged step row and a step an octave up.
 
 #include "engine/ParameterIds.h"
 #include "engine/qvMidiMessage.h"
@@ -34,7 +34,8 @@ void sixModules(QuorvinAudioProcessor& processor)
         store(processor, Ids::module(Ids::moduleTurnedOn, slot), 1.0f);
 }
 
-// Loud and long first and third steps in the first module; a six-step second module with a rest.
+// Loud and long first and third steps in the first module; a six-step second module with a rest; twelve
+// steps in the third, paged, the first an octave up.
 void accents(QuorvinAudioProcessor& processor)
 {
     const std::pair<int, float> steps[] = {{127, 0.9f}, {45, 0.25f}, {110, 0.6f}, {45, 0.25f}};
@@ -50,6 +51,9 @@ void accents(QuorvinAudioProcessor& processor)
         store(processor, Ids::beat(Ids::velocity, 1, beat),
               qvMidiMessage::velocityFor(beat % 3 == 1 ? 120 : 70));
     store(processor, Ids::beat(Ids::velocity, 1, 5), 0.0f);
+    store(processor, Ids::module(Ids::numberOfBeats, 2), 12.0f);
+    store(processor, Ids::module(Ids::selectionOfBeats, 2), 12.0f);
+    store(processor, Ids::beat(Ids::octave, 2, 1), 1.0f);
 }
 
 juce::Component* withId(juce::Component& parent, const juce::String& id)
