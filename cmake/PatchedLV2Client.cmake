@@ -5,7 +5,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/PatchedJuceClient.cmake)
 # extension data and extension data as a feature, an undefined program property), with scale points in 0-1
 # fractions beside ranges in the parameter's own units, the maker's e-mail address as a file in the bundle and
 # no word that the plug-in is a MIDI effect. It also reads the host's position only from time:beat, which hosts
-# fill in different ways (see below). The client is compiled from a copy of Debian's source with these changes.
+# fill in different ways (see below), and walks every parameter's change flag after every block. The client is
+# compiled from a copy of Debian's source with these changes.
 function(quorvin_patch_lv2_client)
     # The host's bars and beats go to the plug-in as the host wrote them, for the plug-in to read: the client
     # took time:beat for the quarter position, which Ardour and jalv do not send and Qtractor fills with the
@@ -237,10 +238,86 @@ public:
               "\t\topts:options ;\n\n"
 ]=])
 
+    # After every block the client walks a change flag for each of the 6309 parameters, eight to a word, to
+    # send the host what the plug-in changed (about 76,500 of the 79,644 instructions of a 64-sample block
+    # stopped): the walk is made only when a flag was set since the last one.
+    set(changed_flag_walk_expected [=[
+    template <typename Callback>
+    void forEachChangedParameter (Callback&& callback)
+    {
+        stateCache.ifSet ([this, &callback] (size_t parameterIndex, float, uint32_t bits)
+]=])
+    set(changed_flag_walk_replacement [=[
+    template <typename Callback>
+    void forEachChangedParameter (Callback&& callback)
+    {
+        // Quorvin: the flags are walked only when one was set since the last walk.
+        if (! anyParameterFlagged.exchange (false, std::memory_order_acq_rel))
+            return;
+
+        stateCache.ifSet ([this, &callback] (size_t parameterIndex, float, uint32_t bits)
+]=])
+    set(changed_flag_set_expected [=[
+    void audioProcessorParameterChanged (AudioProcessor*, int parameterIndex, float value) override
+    {
+        if (! ignoreCallbacks)
+            stateCache.setValueAndBits ((size_t) parameterIndex, value, newClientValue);
+    }
+
+    void audioProcessorParameterChangeGestureBegin (AudioProcessor*, int parameterIndex) override
+    {
+        if (! ignoreCallbacks)
+            stateCache.setBits ((size_t) parameterIndex, gestureBegan);
+    }
+
+    void audioProcessorParameterChangeGestureEnd (AudioProcessor*, int parameterIndex) override
+    {
+        if (! ignoreCallbacks)
+            stateCache.setBits ((size_t) parameterIndex, gestureEnded);
+    }
+]=])
+    set(changed_flag_set_replacement [=[
+    void audioProcessorParameterChanged (AudioProcessor*, int parameterIndex, float value) override
+    {
+        if (ignoreCallbacks)
+            return;
+
+        stateCache.setValue ((size_t) parameterIndex, value);
+        flag (parameterIndex, newClientValue);
+    }
+
+    void audioProcessorParameterChangeGestureBegin (AudioProcessor*, int parameterIndex) override
+    {
+        if (! ignoreCallbacks)
+            flag (parameterIndex, gestureBegan);
+    }
+
+    void audioProcessorParameterChangeGestureEnd (AudioProcessor*, int parameterIndex) override
+    {
+        if (! ignoreCallbacks)
+            flag (parameterIndex, gestureEnded);
+    }
+
+    // Quorvin: set after the parameter's own flags, so the walk that clears this one finds them.
+    void flag (int parameterIndex, uint32_t bits)
+    {
+        stateCache.setBits ((size_t) parameterIndex, bits);
+        anyParameterFlagged.store (true, std::memory_order_release);
+    }
+]=])
+    set(changed_flag_member_expected [=[
+    FlaggedFloatCache<3> stateCache { (size_t) legacyParameters.getNumParameters() };
+]=])
+    set(changed_flag_member_replacement [=[
+    FlaggedFloatCache<3> stateCache { (size_t) legacyParameters.getNumParameters() };
+    std::atomic<bool> anyParameterFlagged { false }; // Quorvin
+]=])
+
     quorvin_patch_juce_client(LV2 LV2/juce_LV2_Client.cpp "${CMAKE_CURRENT_FUNCTION_LIST_FILE}"
         bar_beat_include bar_beat_source bar_beat_atom bar_beat_key bar_beat_urid bar_beat_fields bar_beat_member
         scale_point_units parameter_port_properties parameter_group
         plugin_class maintainer_mailto
         manifest_rdf_prefix program_property
-        ui_extension_data ui_optional_features)
+        ui_extension_data ui_optional_features
+        changed_flag_walk changed_flag_set changed_flag_member)
 endfunction()
