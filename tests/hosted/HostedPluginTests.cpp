@@ -1,3 +1,4 @@
+#include "Lv2WindowHost.h"
 #include "PatternSpread.h"
 #include "PluginHost.h"
 #include "TemporaryHome.h"
@@ -12,6 +13,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <set>
@@ -116,6 +118,70 @@ std::map<std::string, juce::AudioProcessorParameter*> parametersById(PluginHost&
         });
     return byId;
 }
+
+// The index of the LV2's port with `symbol`, as its description gives it.
+std::uint32_t lv2PortIndex(const juce::String& symbol)
+{
+    const auto& description = lv2Description();
+    for (const auto& port : description.objects(lv2Uri, "http://lv2plug.in/ns/lv2core#port"))
+        if (description.object(port, "http://lv2plug.in/ns/lv2core#symbol") == symbol)
+            return static_cast<std::uint32_t>(
+                description.object(port, "http://lv2plug.in/ns/lv2core#index").getIntValue());
+    ADD_FAILURE() << "the description has no port " << symbol;
+    return 0;
+}
+
+// An LV2 host of the plug-in's window, with its atom ports where the description puts them.
+struct Lv2Window
+{
+    const TemporaryHome home;
+    const std::uint32_t controlPort = lv2PortIndex("in");
+    Lv2WindowHost host{lv2Bundle, lv2Uri.toStdString(), controlPort, lv2PortIndex("out")};
+
+    bool opens()
+    {
+        host.idle(10000, [this] { return host.windowShown(); });
+        return host.windowShown();
+    }
+
+    // Until the window ends the gesture that `act` makes: the host hears the port let go.
+    void gesture(const std::function<void()>& act)
+    {
+        act();
+        host.idle(
+            5000, [this]
+            { return !host.heard.empty() && host.heard.back().kind == Lv2WindowHost::Heard::Kind::release; });
+    }
+
+    // What the host heard from the window since last asked, a line each: "grab", "SemitoneR0B1 = 1",
+    // "release"; a grab or release of any other port, or a write that is no patch:Set of one of the
+    // plug-in's parameters to the control port, is told as such.
+    std::vector<std::string> told()
+    {
+        std::vector<std::string> lines;
+        const auto prefix = (lv2Uri + ":").toStdString();
+        for (const auto& heard : host.heard)
+        {
+            const auto onPort = heard.port == controlPort ? "" : " port " + std::to_string(heard.port);
+            if (heard.kind == Lv2WindowHost::Heard::Kind::grab)
+                lines.push_back("grab" + onPort);
+            else if (heard.kind == Lv2WindowHost::Heard::Kind::release)
+                lines.push_back("release" + onPort);
+            else if (heard.property.rfind(prefix, 0) != 0)
+                lines.push_back("no patch:Set of a parameter" + onPort);
+            else
+                lines.push_back(heard.property.substr(prefix.size()) + " = " +
+                                juce::String(heard.value).toStdString() + onPort);
+        }
+        host.heard.clear();
+        return lines;
+    }
+};
+
+// Where the default window (docs/window-default.png) draws module 1's SEMITONE + and VEL box, which edit its
+// selected step, step 1: a change of the window's layout moves them.
+constexpr int semitonePlusX = 183, semitonePlusY = 352;
+constexpr int velocityX = 79, velocityY = 286;
 } // namespace
 
 TEST(HostedPlugin, LoadsAsAMidiEffectWithoutBuses)
@@ -824,4 +890,125 @@ TEST(HostedPlugin, ARestartTheHostRequestsIsToldBackAsDone)
                 loopStarts.push_back(on.sample);
         EXPECT_EQ(loopStarts, (std::vector<juce::int64>{0, 192000, 384000})) << "bars 1, 3 and 5";
     }
+}
+
+// Every edit made in the LV2's window, and every undo and redo of one, reaches an LV2 host from the window
+// itself, the way LV2 has a window tell its host: a grab of the port that carries the parameters (ui:touch),
+// the values as patch:Sets written to it through the window's write function, and the release. The host hears
+// what the plug-in stores; the instance is never run here, so none of it came from the plug-in's processing.
+TEST(HostedPlugin, Lv2WindowEditsUndosAndRedosReachTheHostFromTheWindow)
+{
+    Lv2Window window;
+    auto& host = window.host;
+    ASSERT_TRUE(host.hasWindow());
+    ASSERT_TRUE(window.opens());
+
+    const auto semitone = ParameterIds::beat(ParameterIds::semitone, 0, 1);
+    const auto clickPlus = [&host] { host.click(semitonePlusX, semitonePlusY); };
+    const auto keys = [&host](std::vector<std::string> pressed)
+    { return [&host, pressed] { host.pressKeys(pressed); }; };
+    struct Case
+    {
+        const char* gesture;
+        std::function<void()> act;
+        float semitone;
+    };
+    const Case cases[] = {
+        {"SEMITONE + clicked", clickPlus, 1.0f},
+        {"Ctrl+Z", keys({"Control_L", "z"}), 0.0f},
+        {"Ctrl+Y", keys({"Control_L", "y"}), 1.0f},
+        {"Ctrl+Z again", keys({"Control_L", "z"}), 0.0f},
+        {"Ctrl+Shift+Z", keys({"Control_L", "Shift_L", "z"}), 1.0f},
+        {"SEMITONE + clicked again", clickPlus, 2.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.gesture);
+        window.gesture(c.act);
+        EXPECT_EQ(window.told(),
+                  (std::vector<std::string>{"grab", semitone + " = " + juce::String(c.semitone).toStdString(),
+                                            "release"}));
+        EXPECT_EQ(host.stored(semitone), c.semitone);
+    }
+
+    // A drag over VEL is one gesture: one grab for all the values it passes through, rising as it goes up,
+    // the last of them stored; its undo puts back the value it started from.
+    const auto velocity = ParameterIds::beat(ParameterIds::velocity, 0, 1);
+    const auto velocityUri = (lv2Uri + ":").toStdString() + velocity;
+    const auto before = host.stored(velocity);
+    window.gesture(
+        [&]
+        {
+            host.press(velocityX, velocityY);
+            for (int up = 5; up <= 20; up += 5)
+            {
+                host.idle(50);
+                host.moveTo(velocityX, velocityY - up);
+            }
+            host.idle(50);
+            host.release();
+        });
+    const auto heard = host.heard;
+    ASSERT_GE(heard.size(), 4u);
+    EXPECT_EQ(heard.front().kind, Lv2WindowHost::Heard::Kind::grab);
+    EXPECT_EQ(heard.back().kind, Lv2WindowHost::Heard::Kind::release);
+    float last = before;
+    for (std::size_t i = 1; i + 1 < heard.size(); ++i)
+    {
+        EXPECT_EQ(heard[i].kind, Lv2WindowHost::Heard::Kind::write) << i;
+        EXPECT_EQ(heard[i].property, velocityUri) << i;
+        EXPECT_GT(heard[i].value, last) << i;
+        last = heard[i].value;
+    }
+    EXPECT_EQ(host.stored(velocity), last);
+    host.heard.clear();
+
+    window.gesture(keys({"Control_L", "z"}));
+    EXPECT_EQ(window.told(), (std::vector<std::string>{
+                                 "grab", velocity + " = " + juce::String(before).toStdString(), "release"}));
+    EXPECT_EQ(host.stored(velocity), before);
+}
+
+// What the host changes itself, the window does not tell it back, nor mark its project changed: its
+// automation (a patch:Set handed to run() on its audio thread) and a restore of a saved state (on its UI
+// thread, as hosts restore). A window edit marks the project changed through run() within a few blocks, and
+// run() still sends the value the window changed, as before.
+TEST(HostedPlugin, Lv2HostChangesAreNotToldBackAndWindowEditsMarkTheProjectChanged)
+{
+    Lv2Window window;
+    auto& host = window.host;
+    ASSERT_TRUE(host.hasWindow());
+    ASSERT_TRUE(window.opens());
+    const auto semitone = ParameterIds::beat(ParameterIds::semitone, 0, 1);
+    const auto semitoneUri = (lv2Uri + ":").toStdString() + semitone;
+    const auto saved = host.savedState();
+
+    for (const auto& patchSets : {Lv2WindowHost::PatchSets{{semitoneUri, 5.0f}}, Lv2WindowHost::PatchSets{}})
+    {
+        const auto block = host.run(patchSets);
+        EXPECT_TRUE(block.patchSets.empty()) << "a value the host set is told back";
+        EXPECT_EQ(block.stateChanges, 0);
+        host.idle(500); // the window takes the value in
+    }
+    EXPECT_EQ(host.stored(semitone), 5.0f);
+
+    host.restore(saved);
+    host.idle(500);
+    EXPECT_EQ(host.stored(semitone), 0.0f);
+    EXPECT_EQ(window.told(), std::vector<std::string>{}) << "the host's own changes told back by the window";
+
+    window.gesture([&host] { host.click(semitonePlusX, semitonePlusY); });
+    EXPECT_EQ(window.told(), (std::vector<std::string>{"grab", semitone + " = 1", "release"}));
+
+    Lv2WindowHost::Block sent;
+    for (int i = 0; i < 250 && sent.stateChanges == 0; ++i)
+    {
+        host.idle(20);
+        const auto block = host.run();
+        sent.stateChanges += block.stateChanges;
+        sent.patchSets.insert(sent.patchSets.end(), block.patchSets.begin(), block.patchSets.end());
+    }
+    EXPECT_GT(sent.stateChanges, 0) << "the window's edit did not mark the project changed";
+    EXPECT_NE(std::find(sent.patchSets.begin(), sent.patchSets.end(), std::pair{semitoneUri, 1.0f}),
+              sent.patchSets.end());
 }

@@ -22,6 +22,7 @@ struct Options
     juce::File preset;
     bool infoOnly = false;
     bool followsHost = false;
+    bool stopped = false; // the transport stands still throughout
 };
 
 void printUsage()
@@ -29,7 +30,7 @@ void printUsage()
     std::cout
         << "usage: quorvin-host [--plugin PATH.vst3|PATH.lv2] [--bpm 120] [--rate 48000] [--block 512]\n"
            "                    [--bars 8] [--start-ppq 0] [--sync] [--preset FILE.qrvn] [--stop-at BAR]\n"
-           "                    [--midi OUT.mid] [--info]\n";
+           "                    [--stopped] [--midi OUT.mid] [--info]\n";
 }
 
 bool parse(const juce::ArgumentList& args, Options& options)
@@ -37,7 +38,8 @@ bool parse(const juce::ArgumentList& args, Options& options)
     for (int i = 0; i < args.size(); ++i)
     {
         const auto flag = args[i].text;
-        const auto needsValue = flag != "--info" && flag != "--help" && flag != "--sync";
+        const auto needsValue =
+            flag != "--info" && flag != "--help" && flag != "--sync" && flag != "--stopped";
 
         if (needsValue && i + 1 >= args.size())
         {
@@ -69,6 +71,8 @@ bool parse(const juce::ArgumentList& args, Options& options)
             options.infoOnly = true;
         else if (flag == "--sync")
             options.followsHost = true;
+        else if (flag == "--stopped")
+            options.stopped = true;
         else
             return false;
     }
@@ -157,6 +161,7 @@ int main(int argc, char* argv[])
     }
 
     auto& transport = host->transport();
+    transport.playing = !options.stopped;
     transport.bpm = options.bpm;
     transport.startPpq = options.startPpq;
     const double samplesPerBar = 4.0 * 60.0 / options.bpm * options.sampleRate;
@@ -165,13 +170,14 @@ int main(int argc, char* argv[])
     if (options.preset != juce::File())
         std::cout << "pattern:     " << options.preset.getFileNameWithoutExtension() << "\n";
 
-    std::cout << "playing " << options.bars << " bars at " << options.bpm << " BPM, " << options.sampleRate
-              << " Hz, blocks of " << options.blockSize << ", from host position " << options.startPpq
+    std::cout << (options.stopped ? "stopped for " : "playing ") << options.bars << " bars at " << options.bpm
+              << " BPM, " << options.sampleRate << " Hz, blocks of " << options.blockSize
+              << ", from host position " << options.startPpq
               << (options.followsHost ? " (Sync: on the host's grid)"
                                       : " (Free: the loop starts with the transport)")
               << "\n";
 
-    if (options.stopAtBar >= 0.0 && options.stopAtBar < options.bars)
+    if (options.stopAtBar >= 0.0 && options.stopAtBar < options.bars && !options.stopped)
     {
         const auto stopAt = static_cast<juce::int64>(std::llround(options.stopAtBar * samplesPerBar));
         host->play(stopAt, {options.blockSize});
