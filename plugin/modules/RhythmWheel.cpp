@@ -122,21 +122,68 @@ void RhythmWheel::resized()
     beatsLabel.setBounds(102, 74, 50, 26);
     selectionLabel.setBounds(43, 74, 50, 26);
     layOutSegments();
+    redraw();
 }
 
+// The wheel is copied from pictures of it, drawn again only when what it shows changes: the playhead moving
+// from one segment to the next draws no path, only the playing segment from the playhead's picture.
 void RhythmWheel::paint(juce::Graphics& g)
 {
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto bounds = getLocalBounds().toFloat();
+
+    if (!idlePicture.isValid() || scale != pictureScale)
+    {
+        pictureScale = scale;
+        idlePicture = picture(false);
+        playheadPicture = {};
+    }
+    g.drawImage(idlePicture, bounds);
+
+    for (const auto& [slice, index] : segments)
+        if (index + 1 == playingBeat && slice.getBounds().intersects(g.getClipBounds().toFloat()))
+        {
+            if (!playheadPicture.isValid())
+                playheadPicture = picture(true);
+
+            juce::Graphics::ScopedSaveState unclipped{g};
+            g.reduceClipRegion(slice);
+            g.drawImage(playheadPicture, bounds);
+        }
+}
+
+juce::Image RhythmWheel::picture(bool allPlaying) const
+{
+    const auto width = juce::roundToInt(static_cast<float>(getWidth()) * pictureScale);
+    const auto height = juce::roundToInt(static_cast<float>(getHeight()) * pictureScale);
+    juce::Image image{juce::Image::ARGB, juce::jmax(1, width), juce::jmax(1, height), true};
+    juce::Graphics g{image};
+    g.addTransform(juce::AffineTransform::scale(pictureScale));
+
     g.setOpacity(1.0f);
     g.setColour(wheelColour);
     g.fillEllipse(wheelArea);
 
-    drawSegments(g);
+    for (const auto& [slice, index] : segments)
+    {
+        g.setColour(allPlaying ? Palette::playhead : idleColour(index));
+        g.setOpacity(1.0f);
+        g.fillPath(slice);
+    }
 
     g.setColour(wheelColour);
     g.fillPath(outerRim);
     g.fillEllipse(innerDisc);
     g.setColour(slashColour);
     g.fillPath(slash);
+    return image;
+}
+
+void RhythmWheel::redraw()
+{
+    idlePicture = {};
+    playheadPicture = {};
+    repaint();
 }
 
 void RhythmWheel::layOutSegments()
@@ -165,22 +212,6 @@ void RhythmWheel::layOutSegments()
     }
 }
 
-void RhythmWheel::drawSegments(juce::Graphics& g) const
-{
-    // The playhead redraws two segments at a time: the others stay as they are.
-    const auto clip = g.getClipBounds().toFloat();
-
-    for (const auto& [slice, index] : segments)
-    {
-        if (!slice.getBounds().intersects(clip))
-            continue;
-
-        g.setColour(getSegmentColour(index));
-        g.setOpacity(1.0f);
-        g.fillPath(slice);
-    }
-}
-
 void RhythmWheel::setPlayingBeat(int beat)
 {
     if (beat == playingBeat)
@@ -202,11 +233,12 @@ void RhythmWheel::setPlayingBeat(int beat)
 
 juce::Colour RhythmWheel::getSegmentColour(int index) const
 {
+    return index + 1 == playingBeat ? Palette::playhead : idleColour(index);
+}
+
+juce::Colour RhythmWheel::idleColour(int index) const
+{
     const auto i = static_cast<std::size_t>(index);
-
-    if (index + 1 == playingBeat)
-        return Palette::playhead;
-
     const bool on = shown.on[i];
 
     switch (states[i])
@@ -245,14 +277,14 @@ void RhythmWheel::hoverSegmentsAt(juce::Point<float> point)
 void RhythmWheel::mouseMove(const juce::MouseEvent& event)
 {
     hoverSegmentsAt(event.getMouseDownPosition().toFloat());
-    repaint();
+    redraw();
 }
 
 void RhythmWheel::mouseExit(const juce::MouseEvent&)
 {
     for (const auto& segment : segments)
         states[static_cast<std::size_t>(segment.second)] = idle;
-    repaint();
+    redraw();
 }
 
 void RhythmWheel::mouseDown(const juce::MouseEvent& event)
@@ -278,7 +310,7 @@ void RhythmWheel::mouseDown(const juce::MouseEvent& event)
         showStoredPattern();
         states[i] = hovered;
     }
-    repaint();
+    redraw();
 }
 
 void RhythmWheel::mouseDrag(const juce::MouseEvent& event)
@@ -286,7 +318,7 @@ void RhythmWheel::mouseDrag(const juce::MouseEvent& event)
     const auto point = event.getMouseDownPosition().toFloat();
 
     if (!isInDeadZone(point) && segmentAt(point) >= 0)
-        repaint();
+        redraw();
 }
 
 void RhythmWheel::mouseUp(const juce::MouseEvent& event)
@@ -297,7 +329,7 @@ void RhythmWheel::mouseUp(const juce::MouseEvent& event)
         return;
 
     hoverSegmentsAt(point);
-    repaint();
+    redraw();
 }
 
 void RhythmWheel::updateText()
@@ -338,7 +370,7 @@ void RhythmWheel::refresh()
     updateText();
 
     if (showStoredPattern())
-        repaint();
+        redraw();
 }
 
 juce::String RhythmWheel::formatBarString(float bars)

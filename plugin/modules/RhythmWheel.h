@@ -76,7 +76,11 @@ private:
     // Takes in the stored pattern; true when it differs from what was shown.
     bool showStoredPattern();
     void layOutSegments();
-    void drawSegments(juce::Graphics& g) const;
+    juce::Colour idleColour(int index) const;
+    // The wheel with every segment in its own colour, or every one in the playhead's.
+    juce::Image picture(bool allPlaying) const;
+    // Draws the pictures again, for a change of anything but the playhead.
+    void redraw();
     void setUpLabel(juce::Label& label, std::atomic<float>* value, const juce::String& text, float fontHeight,
                     juce::Justification justification, const std::string& familyBase);
     bool isInDeadZone(juce::Point<float> point) const;
@@ -100,6 +104,9 @@ private:
     SegmentColours segmentColours;
     std::vector<segmentStates> states;
     Shown shown;
+    juce::Image idlePicture;
+    juce::Image playheadPicture;
+    float pictureScale = 1.0f;
     int playingBeat = 0;
     juce::Rectangle<float> wheelArea;
     juce::Rectangle<float> innerDisc;
