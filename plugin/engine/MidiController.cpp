@@ -441,11 +441,11 @@ void MidiController::startNote(const ScheduledNote& note)
     outgoingMessages.splice(outgoingMessages.end(), spareMessages, spareMessages.begin());
     outgoingMessages.back() = note.noteOn;
     outgoingMessages.back().setTimeStamp(note.location);
-    outgoingMessages.back().setChannel(outputChannel);
+    outgoingMessages.back().setMidiChannel(outputChannelBits);
 
     sameNumber.noteOff = note.noteOff;
     sameNumber.noteOff.setNoteNumber(note.noteOn.getNoteNumber());
-    sameNumber.noteOff.setChannel(outputChannel);
+    sameNumber.noteOff.setMidiChannel(outputChannelBits);
     sameNumber.startSample = blockStart + note.location;
     sameNumber.endSample = std::max(static_cast<double>(blockStart) + note.blockPosition + note.lengthSamples,
                                     static_cast<double>(sameNumber.startSample + shortestNoteSamples));

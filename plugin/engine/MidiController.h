@@ -2,6 +2,7 @@
 
 #include "engine/qvMidiMessage.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -72,9 +73,9 @@ public:
     // (or from the bar line a restart chose), and nothing plays before that zero.
     void setFollowsHost(bool shouldFollowHost);
 
-    // The MIDI channel (1 to 16) the notes begun from now on play on; a note sounding keeps its own, so its
-    // note-off leaves on the channel its note-on did.
-    void setOutputChannel(int channel) { outputChannel = channel; }
+    // The MIDI channel (1 to 16; others are clamped) the notes begun from now on play on; a note sounding
+    // keeps its own, so its note-off leaves on the channel its note-on did.
+    void setOutputChannel(int channel) { outputChannelBits = std::clamp(channel, 1, 16) - 1; }
 
     // Sets up the first windows of a playing block. Blocks longer than the loop are covered by further
     // windows, one loop length at a time, each reached with nextWindows().
@@ -179,9 +180,9 @@ private:
     double samplesLeft = 0.0; // block samples from windowsOffset on
 
     bool followsHost = false;
-    int outputChannel = 2;
-    double anchorBars = 0.0;  // the host's bars at which the followed loop starts
-    double expectedPpq = 0.0; // where the host should be at the next block, unless it jumps
+    int outputChannelBits = 1; // the status byte's channel bits: MIDI channel 2
+    double anchorBars = 0.0;   // the host's bars at which the followed loop starts
+    double expectedPpq = 0.0;  // where the host should be at the next block, unless it jumps
     bool expectingPosition = false;
 
     bool playedThisBlock = false;

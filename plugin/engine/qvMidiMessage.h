@@ -16,10 +16,8 @@ public:
     static qvMidiMessage noteOff(int channel, int noteNumber);
 
     void setTimeStamp(double newTimeStamp) { timeStamp = newTimeStamp; }
-    // The status byte's channel bits: 0 to 15.
+    // The status byte's channel bits: 0 to 15 (MIDI channel 1 to 16).
     void setMidiChannel(int newChannel) { midiChannel = newChannel; }
-    // A MIDI channel as musicians count them, 1 to 16; others are clamped.
-    void setChannel(int channel) { midiChannel = (channel < 1 ? 1 : (channel > 16 ? 16 : channel)) - 1; }
     void setNoteNumber(int newNoteNumber) { noteNumber = newNoteNumber; }
     void setVelocity(float newVelocity) { velocity = newVelocity; }
     void setMessageType(messageType newType) { type = newType; }
