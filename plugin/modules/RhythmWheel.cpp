@@ -266,18 +266,25 @@ int RhythmWheel::segmentAt(juce::Point<float> point) const
     return -1;
 }
 
-void RhythmWheel::hoverSegmentsAt(juce::Point<float> point)
+bool RhythmWheel::hoverSegmentsAt(juce::Point<float> point)
 {
     const bool deadZone = isInDeadZone(point);
+    bool changed = false;
 
     for (const auto& [slice, index] : segments)
-        states[static_cast<std::size_t>(index)] = !deadZone && slice.contains(point, 1.0f) ? hovered : idle;
+    {
+        auto& state = states[static_cast<std::size_t>(index)];
+        const auto now = !deadZone && slice.contains(point, 1.0f) ? hovered : idle;
+        changed = changed || state != now;
+        state = now;
+    }
+    return changed;
 }
 
 void RhythmWheel::mouseMove(const juce::MouseEvent& event)
 {
-    hoverSegmentsAt(event.getMouseDownPosition().toFloat());
-    redraw();
+    if (hoverSegmentsAt(event.getMouseDownPosition().toFloat()))
+        redraw();
 }
 
 void RhythmWheel::mouseExit(const juce::MouseEvent&)
@@ -318,7 +325,7 @@ void RhythmWheel::mouseDrag(const juce::MouseEvent& event)
     const auto point = event.getMouseDownPosition().toFloat();
 
     if (!isInDeadZone(point) && segmentAt(point) >= 0)
-        redraw();
+        repaint();
 }
 
 void RhythmWheel::mouseUp(const juce::MouseEvent& event)
@@ -328,8 +335,8 @@ void RhythmWheel::mouseUp(const juce::MouseEvent& event)
     if (isInDeadZone(point))
         return;
 
-    hoverSegmentsAt(point);
-    redraw();
+    if (hoverSegmentsAt(point))
+        redraw();
 }
 
 void RhythmWheel::updateText()

@@ -85,7 +85,8 @@ private:
                     juce::Justification justification, const std::string& familyBase);
     bool isInDeadZone(juce::Point<float> point) const;
     int segmentAt(juce::Point<float> point) const;
-    void hoverSegmentsAt(juce::Point<float> point);
+    // Marks the segment under the point hovered and the others idle; true when any of them changed.
+    bool hoverSegmentsAt(juce::Point<float> point);
 
     DotMenu dotMenu;
     juce::Label barsLabel;

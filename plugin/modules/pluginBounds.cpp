@@ -222,10 +222,11 @@ void pluginBounds::refresh()
     if (dragger.getDraggedComponent() != nullptr)
         return;
 
+    // A new layout brings the panels it shows up to date itself.
     if (followStoredOrder() || shownSignature() != laidOutSignature)
         resized();
-
-    refreshPanelsInView();
+    else
+        refreshPanelsInView();
 }
 
 // Only the panels in view are brought up to date; one scrolled into view is as it comes.
