@@ -261,12 +261,14 @@ bool MidiController::placeOnHostTimeline(const playPositionInformation& position
     expectedPpq = position.ppqPosition + numSamples / samplesPerQuarter;
     expectingPosition = true;
 
+    bool reanchored = false;
     if (resetLoop->load() != 0.0f)
     {
         if (const auto samplesToBarLine = samplesToHostBarLine(position))
         {
             anchorBars = (position.ppqPosition + *samplesToBarLine / samplesPerQuarter) / 4.0;
             resetLoop->store(0.0f);
+            reanchored = true;
         }
     }
 
@@ -293,7 +295,8 @@ bool MidiController::placeOnHostTimeline(const playPositionInformation& position
             toLoopSamples(wrapInto(position.ppqPosition / 4.0 - anchorBars, loopBars)) - halfSample;
 
         // Blocks that follow on pick up exactly where the last one's windows ended, so that the host's
-        // rounding neither plays a note twice nor skips one; notes keep the host's times.
+        // rounding neither plays a note twice nor skips one; notes keep the host's times. A restart is a
+        // jump: what lay between the old loop's place and the new one's plays in neither.
         double drift = hostPosition - loopPosition;
         if (drift > loopLength / 2.0)
             drift -= loopLength;
@@ -301,7 +304,7 @@ bool MidiController::placeOnHostTimeline(const playPositionInformation& position
             drift += loopLength;
 
         windowsOffset = -halfSample;
-        if (continues && std::abs(drift) <= tolerance)
+        if (continues && !reanchored && std::abs(drift) <= tolerance)
             windowsOffset -= drift;
         else
             loopPosition = wrapInto(hostPosition, loopLength);

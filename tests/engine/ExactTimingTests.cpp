@@ -298,3 +298,36 @@ TEST(ExactTiming, FollowingTheHostStartsAnywhere)
         EXPECT_EQ(played.front().sample, firstNoteSample) << startPpq;
     }
 }
+
+// A restart while following the host is a jump of the loop, even when the new loop's place is within a
+// millisecond of the old one's: a note that lay between the two plays in neither. Here the loop is a bar and
+// a sliver of a step, so the old loop's sliver note falls on the bar line, 24 samples before the old loop's
+// end; the new loop starts there, and its own sliver falls 24 samples before, ahead of the block that holds
+// the bar line.
+TEST(ExactTiming, ARestartNearTheOldPlaceIsAJump)
+{
+    Model::Pattern pattern;
+    for (int s = 0; s < 32; ++s)
+        pattern.readOrder[static_cast<std::size_t>(s)] = static_cast<float>(s);
+    auto& module = pattern.modules[0];
+    module.on = true;
+    module.selection = 4.001f;
+    module.beats[4].semitone = 7;
+
+    for (const int blockSize : {37, 16, 1})
+    {
+        RandomCase c{pattern, {}};
+        c.transport.followsHost = true;
+        c.transport.blockSizes.assign(static_cast<std::size_t>(144000 / blockSize), blockSize);
+        c.transport.restartRequestBlock = 50000 / blockSize;
+
+        const auto played = playThroughTheEngine(c);
+        const auto expected = Model::play(c.pattern, c.transport);
+        EXPECT_EQ(firstDifference(played, expected, stopOf(c.transport)), "") << blockSize;
+        const auto slivers = std::count_if(played.begin(), played.end(),
+                                           [](const PlayedEvent& e) { return e.noteOn && e.note == 43; });
+        EXPECT_EQ(slivers, 0) << "in blocks of " << blockSize;
+        ASSERT_TRUE(std::any_of(played.begin(), played.end(),
+                                [](const PlayedEvent& e) { return e.noteOn && e.sample == 96000; }));
+    }
+}
