@@ -102,7 +102,7 @@ void BM_MessageThreadPerInstance(benchmark::State& state)
         return;
     }
 
-    const auto milliseconds = 3000;
+    const auto milliseconds = 10000;
     const auto instances = static_cast<std::size_t>(state.range(0));
     std::vector<std::unique_ptr<ProcessorHarness>> hosts;
     std::vector<std::unique_ptr<juce::AudioProcessorEditor>> editors;

@@ -85,10 +85,7 @@ void guiBounds::refresh()
 
 void guiBounds::paint(juce::Graphics& g)
 {
-    g.setColour(Palette::white);
-    g.setOpacity(1.0f);
-    g.fillRect(0, 0, 1000, 500);
-    g.setColour(Palette::deepGreen.withAlpha(0.33f));
+    g.setColour(Palette::windowGround);
     g.fillRect(0, 0, 1000, 500);
 
     g.setColour(Palette::ink);

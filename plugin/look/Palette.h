@@ -14,6 +14,8 @@ inline const juce::Colour toggleGreen{146, 226, 166};
 inline const juce::Colour deepGreen{123, 188, 139};
 inline const juce::Colour frameGreen{180, 210, 187};
 inline const juce::Colour cardGreen{211, 233, 217};
+// White under a third of deep green, in one fill: what the window shows behind everything.
+inline const juce::Colour windowGround = cardGreen;
 inline const juce::Colour black{0, 0, 0};
 
 // A control that does nothing now (a page arrow with no page that way).

@@ -6,8 +6,6 @@
 
 #include <algorithm>
 
-#include <set>
-
 namespace
 {
 constexpr int firstX = 27;
@@ -16,23 +14,30 @@ constexpr int panelHeight = 382;
 constexpr int gap = 10;
 
 // Each slot once, in the stored playing order; entries naming no slot, or one already placed, give way to the
-// slots nobody named, in ascending order.
-std::vector<int> listOrder(const std::array<std::atomic<float>*, 32>& readOrder)
+// slots nobody named, in ascending order. Read ten times a second, so it allocates nothing.
+std::array<int, 32> listOrder(const std::array<std::atomic<float>*, 32>& readOrder)
 {
-    std::vector<int> order;
-    std::set<int> placed;
+    std::array<int, 32> order{};
+    std::array<bool, 32> placed{};
+    std::size_t count = 0;
+    const auto place = [&](int slot)
+    {
+        if (!placed[static_cast<std::size_t>(slot)])
+        {
+            placed[static_cast<std::size_t>(slot)] = true;
+            order[count++] = slot;
+        }
+    };
 
     for (const auto* entry : readOrder)
     {
         const auto value = entry->load();
-        const auto slot = static_cast<int>(value);
-        if (value >= 0.0f && slot < 32 && placed.insert(slot).second)
-            order.push_back(slot);
+        if (value >= 0.0f && value < 32.0f)
+            place(static_cast<int>(value));
     }
 
     for (int slot = 0; slot < 32; ++slot)
-        if (placed.insert(slot).second)
-            order.push_back(slot);
+        place(slot);
 
     return order;
 }
@@ -248,6 +253,11 @@ void pluginBounds::moved()
 
 void pluginBounds::showPlayhead(int moduleSlot, int beat)
 {
+    // Most ticks find the playhead where the last one left it.
+    if (moduleSlot == shownPlayhead.first && beat == shownPlayhead.second)
+        return;
+
+    shownPlayhead = {moduleSlot, beat};
     for (auto& panel : modules)
         panel->setPlayingBeat(panel->getRhythmNumber() == moduleSlot ? beat : 0);
 }

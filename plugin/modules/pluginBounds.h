@@ -70,6 +70,7 @@ private:
     std::array<std::atomic<float>*, slots> readOrder{};
     std::atomic<float>* moduleCount;
     std::uint64_t laidOutSignature = 0;
+    std::pair<int, int> shownPlayhead{-1, 0}; // the module slot and beat the panels show playing
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(pluginBounds)
 };
