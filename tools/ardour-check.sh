@@ -11,41 +11,20 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 tools="$PWD/tools/ardour-check"
 source "$PWD/tools/check-table.sh"
+source "$PWD/tools/ardour-home.sh"
 
-find_bundle() { # folder, bundle name
-    for candidate in "$1/$2" "$1/VST3/$2" "$1/LV2/$2"; do
-        [ -d "$candidate" ] && { echo "$candidate"; return; }
-    done
-    echo "no $2 in $1" >&2
-    exit 2
-}
 bundles="$(cd "${1:-build/plugin/Quorvin_artefacts/Release}" && pwd)"
 vst3="$(find_bundle "$bundles" Quorvin.vst3)"
 lv2="$(find_bundle "$bundles" Quorvin.lv2)"
-command -v ardour7-lua > /dev/null || { echo "ardour7-lua is missing (Debian's ardour package)"; exit 2; }
 
 out="${QUORVIN_ARDOUR_CHECK_OUT:-$(mktemp -d)}"
 mkdir -p "$out"
 rm -f "$out"/results.tsv "$out"/*.log "$out"/*.txt
-home="$(mktemp -d)"
-trap 'rm -rf "$home"' EXIT
-mkdir -p "$home/.vst3" "$home/.lv2" "$home/.config/ardour7/scripts"
-cp -r "$vst3" "$home/.vst3/"
-cp -r "$lv2" "$home/.lv2/"
+ardour_home "$vst3" "$lv2"
 cp "$tools/note-log.lua" "$home/.config/ardour7/scripts/quorvin-check-log.lua"
-
-# Ardour keeps its configuration, caches and presets under HOME; no XDG folder may point elsewhere.
-ardour() {
-    env -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME -u VST_PATH -u LXVST_PATH \
-        HOME="$home" LV2_PATH="$home/.lv2" VST3_PATH="$home/.vst3" "$@"
-}
 
 start=$(date +%s)
 ardour ardour7-lua "$tools/model-test.lua" | tail -n 5 || { echo "the checker's own tests failed"; exit 2; }
-# Ardour lists a VST3 plug-in once its scanner has indexed the bundle, and only while that index is newer than
-# the bundle, so the copy is dated a minute back.
-find "$home/.vst3" -exec touch -d '1 minute ago' {} +
-ardour env LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -q -f "$home/.vst3/Quorvin.vst3"
 
 run() { # log name, then the script and its arguments
     local log="$out/$1.log"
