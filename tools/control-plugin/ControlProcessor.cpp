@@ -20,8 +20,3 @@ void ControlProcessor::setStateInformation(const void* data, int sizeInBytes)
         if (xml->hasTagName(valueTreeState.state.getType()))
             valueTreeState.replaceState(juce::ValueTree::fromXml(*xml));
 }
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new ControlProcessor();
-}
