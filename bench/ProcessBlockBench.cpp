@@ -1,3 +1,4 @@
+#include "ControlProcessor.h"
 #include "ProcessorHarness.h"
 
 #include <benchmark/benchmark.h>
@@ -53,9 +54,21 @@ void BM_ConstructProcessor(benchmark::State& state)
     }
 }
 
+// A plain JUCE processor with the same host parameters (tools/control-plugin): what of the above is
+// Quorvin's.
+void BM_ConstructControlProcessor(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        ControlProcessor processor;
+        benchmark::DoNotOptimize(processor.getParameters().size());
+    }
+}
+
 BENCHMARK(BM_ProcessBlockDefaultPattern)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ProcessBlockDensestPattern)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ProcessBlockDefaultPatternSync)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ProcessBlockDensestPatternSync)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ConstructProcessor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConstructControlProcessor)->Unit(benchmark::kMillisecond);
 } // namespace

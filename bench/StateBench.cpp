@@ -1,7 +1,10 @@
+#include "ControlProcessor.h"
 #include "PatternSpread.h"
 #include "processor/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
+
+#include <map>
 
 // What a DAW waits for on every project save and load, and what the user waits for on a preset load or save,
 // with all 6309 parameters away from their defaults.
@@ -89,7 +92,42 @@ void BM_OpenSessionOf16Instances(benchmark::State& state)
     }
 }
 
+// The same session of the control plug-in (tools/control-plugin), every instance restoring the state it saved
+// with the values spread as above: what any plug-in with the same host parameters costs there.
+void BM_OpenSessionOf16ControlInstances(benchmark::State& state)
+{
+    juce::MemoryBlock blob;
+    {
+        ControlProcessor source;
+        std::map<juce::String, juce::RangedAudioParameter*> parameters;
+        for (auto* parameter : source.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter))
+                parameters[ranged->getParameterID()] = ranged;
+        PatternSpread::apply(
+            [&](const std::string& id, float value, const ParameterFamily&)
+            {
+                auto* parameter = parameters.at(juce::String(id));
+                parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
+            });
+        source.getStateInformation(blob);
+    }
+
+    for (auto _ : state)
+    {
+        std::vector<std::unique_ptr<ControlProcessor>> session;
+        for (std::size_t i = 0; i < 16; ++i)
+        {
+            session.push_back(std::make_unique<ControlProcessor>());
+            session.back()->setStateInformation(blob.getData(), static_cast<int>(blob.getSize()));
+        }
+        state.PauseTiming();
+        session.clear();
+        state.ResumeTiming();
+    }
+}
+
 BENCHMARK(BM_OpenSessionOf16Instances)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_OpenSessionOf16ControlInstances)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_GetStateInformation)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetStateInformation)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadPresetFile)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <set>
+#include <string_view>
 
 const juce::Identifier ParameterState::stateType{"state"};
 const juce::Identifier ParameterState::parameterType{"PARAM"};
@@ -37,7 +38,9 @@ const ParameterState::Parameter* ParameterState::find(const juce::ValueTree& ent
     if (!entry.hasType(parameterType))
         return nullptr;
 
-    const auto found = parameters.find(entry[idProperty].toString().toStdString());
+    // Looked up in the ID's own characters: a copy of each as a std::string would be one allocation an entry.
+    const auto id = entry[idProperty].toString();
+    const auto found = parameters.find(std::string_view(id.toRawUTF8(), id.getNumBytesAsUTF8()));
     return found != parameters.end() ? &found->second : nullptr;
 }
 
@@ -61,7 +64,7 @@ float ParameterState::legalValue(const ParameterFamily& family, double value)
 
 void ParameterState::makeLegal(juce::ValueTree& state) const
 {
-    std::set<std::string> seen;
+    std::set<const Parameter*> seen;
 
     for (int i = state.getNumChildren() - 1; i >= 0; --i)
     {
@@ -71,9 +74,8 @@ void ParameterState::makeLegal(juce::ValueTree& state) const
             continue;
 
         const auto* parameter = find(child);
-        const auto id = child[idProperty].toString().toStdString();
 
-        if (parameter == nullptr || !seen.insert(id).second)
+        if (parameter == nullptr || !seen.insert(parameter).second)
         {
             state.removeChild(i, nullptr);
             continue;
@@ -87,7 +89,7 @@ void ParameterState::makeLegal(juce::ValueTree& state) const
 
     for (const auto& [id, parameter] : parameters)
     {
-        if (seen.count(id) > 0)
+        if (seen.count(&parameter) > 0)
             continue;
 
         juce::ValueTree entry{parameterType};

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -53,5 +54,5 @@ private:
 
     const Parameter* find(const juce::ValueTree& entry) const;
 
-    std::map<std::string, Parameter> parameters;
+    std::map<std::string, Parameter, std::less<>> parameters;
 };
