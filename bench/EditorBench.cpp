@@ -84,6 +84,20 @@ struct PlainEditor : juce::AudioProcessorEditor
     }
 };
 
+enum Playing
+{
+    stopped,
+    playing,
+    playingInView // only the four modules the window shows at once play, so the playhead is always in view
+};
+
+void keepTheModulesInView(ProcessorHarness& host)
+{
+    for (int r = 4; r < 32; ++r)
+        host.setRaw(ParameterIds::module(ParameterIds::moduleTurnedOn, r), 0.0f);
+    host.setRaw(ParameterIds::numberOfModules, 4.0f);
+}
+
 enum Window
 {
     none,
@@ -110,7 +124,9 @@ void BM_MessageThreadPerInstance(benchmark::State& state)
     {
         hosts.push_back(std::make_unique<ProcessorHarness>(48000.0, 512));
         hosts.back()->makeDensestPattern();
-        hosts.back()->playHead.playing = state.range(1) != 0;
+        if (state.range(1) == playingInView)
+            keepTheModulesInView(*hosts.back());
+        hosts.back()->playHead.playing = state.range(1) != stopped;
         if (state.range(2) != none)
         {
             auto& processor = hosts.back()->processor;
@@ -152,6 +168,8 @@ BENCHMARK(BM_MessageThreadPerInstance)
     ->Args({1, 1, plain})
     ->Args({1, 1, quorvins})
     ->Args({1, 1, plain})
+    ->Args({1, playingInView, quorvins})
+    ->Args({1, playingInView, plain})
     ->Args({1, 0, quorvins})
     ->Args({1, 0, plain})
     ->Args({16, 1, quorvins})

@@ -24,13 +24,13 @@ ardour_home "$vst3" "$lv2"
 cp "$tools/note-log.lua" "$home/.config/ardour7/scripts/quorvin-check-log.lua"
 
 start=$(date +%s)
-ardour ardour7-lua "$tools/model-test.lua" | tail -n 5 || { echo "the checker's own tests failed"; exit 2; }
+with_ardour_home ardour7-lua "$tools/model-test.lua" | tail -n 5 || { echo "the checker's own tests failed"; exit 2; }
 
 run() { # log name, then the script and its arguments
     local log="$out/$1.log"
     shift
     # A hung Ardour ends here, well inside the few minutes all runs take.
-    if ! ardour timeout --kill-after=10 240 ardour7-lua "$@" > "$log" 2>&1; then
+    if ! with_ardour_home timeout --kill-after=10 240 ardour7-lua "$@" > "$log" 2>&1; then
         echo "ardour7-lua $(basename "$1") ${*:2} failed; the end of $log:"
         tail -n 15 "$log"
         return 1

@@ -38,7 +38,7 @@ rows=$'plug-in\tautomated\tmarks after opening\tmarks after saving\texpected\tre
 ardours_own="$out/ardours-own.txt"
 check() { # name, format, label, expectation: clean, reference (Ardour's own) or only-ardours-own
     local name="$1" log="$out/$1.log" result=ok
-    if ! ardour env LD_PRELOAD="$watch" timeout --kill-after=10 240 \
+    if ! with_ardour_home env LD_PRELOAD="$watch" timeout --kill-after=10 240 \
         ardour7-lua "$tools/clean.lua" "$2" "$out/$name" "$3" > "$log" 2>&1; then
         echo "ardour7-lua clean.lua $2 ${3:-(none)} failed; the end of $log:"
         tail -n 15 "$log"

@@ -27,24 +27,9 @@ control="$build/tools/control-plugin/QuorvinControl_artefacts/Release"
 
 out="${QUORVIN_SIXTEEN_OUT:-$(mktemp -d)}"
 mkdir -p "$out"
-home="$(mktemp -d)"
-trap 'rm -rf "$home"' EXIT
-mkdir -p "$home/.vst3" "$home/.lv2" "$home/.config/ardour7"
-cp -r "$quorvin/VST3/Quorvin.vst3" "$control/VST3/QuorvinControl.vst3" "$home/.vst3/"
-cp -r "$quorvin/LV2/Quorvin.lv2" "$control/LV2/QuorvinControl.lv2" "$home/.lv2/"
-
-# Ardour keeps its configuration, caches and presets under HOME; no XDG folder may point elsewhere.
-ardour_env() {
-    env -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME -u VST_PATH -u LXVST_PATH \
-        HOME="$home" LV2_PATH="$home/.lv2" VST3_PATH="$home/.vst3" "$@"
-}
-
-# Ardour lists a VST3 plug-in once its scanner has indexed the bundle, and only while that index is newer than
-# the bundle, so the copies are dated a minute back.
-find "$home/.vst3" -exec touch -d '1 minute ago' {} +
-for bundle in "$home"/.vst3/*.vst3; do
-    ardour_env env LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -q -f "$bundle"
-done
+source "$PWD/tools/ardour-home.sh"
+ardour_home "$quorvin/VST3/Quorvin.vst3" "$control/VST3/QuorvinControl.vst3" "$quorvin/LV2/Quorvin.lv2" \
+    "$control/LV2/QuorvinControl.lv2"
 
 # The GUI skips its first-run wizard and its engine dialog: it starts the Dummy backend at once, in real
 # time, with the OSC surface on.
@@ -55,7 +40,7 @@ cp "$tools/config.xml" "$home/.config/ardour7/config"
 kinds=(empty control quorvin)
 for kind in "${kinds[@]}"; do
     rm -rf "${out:?}/$kind"
-    if ! ardour_env timeout 300 ardour7-lua "$tools/make-session.lua" "$kind" "$out/$kind" "$PWD/presets" \
+    if ! with_ardour_home timeout 300 ardour7-lua "$tools/make-session.lua" "$kind" "$out/$kind" "$PWD/presets" \
         > "$out/$kind-make.log" 2>&1; then
         echo "could not make the $kind session; the end of $out/$kind-make.log:"
         tail -n 15 "$out/$kind-make.log"
@@ -72,12 +57,12 @@ printf 'session\topen s\tlaunch s\tGUI %%\tprocess %%\n' > "$out/table.tsv"
 for kind in "${kinds[@]}"; do
     : > "$out/$kind-open.txt"
     for _ in $(seq "$opens"); do
-        ardour_env timeout 300 ardour7-lua "$tools/open-session.lua" "$out/$kind" 2>&1 |
+        with_ardour_home timeout 300 ardour7-lua "$tools/open-session.lua" "$out/$kind" 2>&1 |
             awk '$1 == "open" { print $2 }' >> "$out/$kind-open.txt"
     done
     : > "$out/$kind-gui.txt"
     for _ in $(seq "$launches"); do
-        ardour_env xvfb-run -a -s "-screen 0 1280x1024x24" \
+        with_ardour_home xvfb-run -a -s "-screen 0 1280x1024x24" \
             timeout 600 bash "$tools/gui.sh" "$out/$kind" "$seconds" "$runs" >> "$out/$kind-gui.txt"
     done
     [ "$(wc -l < "$out/$kind-open.txt")" -eq "$opens" ] || { echo "a headless open of $kind failed"; exit 1; }

@@ -10,6 +10,9 @@
 namespace
 {
 constexpr float centre = 96.5f;
+// The disc in the middle covers the segments' inner part; the rim their outer edge.
+constexpr float discRadius = 65.5f;
+constexpr float rimInnerRadius = 87.5f;
 
 // A ring around the wheel's centre: the outer circle clockwise and the inner one counter-clockwise, so the
 // non-zero winding rule leaves the inner disc out.
@@ -44,9 +47,11 @@ RhythmWheel::SegmentColours::SegmentColours()
 RhythmWheel::RhythmWheel(juce::AudioProcessorValueTreeState& parameters, int slot,
                          std::function<void(float)> rhythmSelectionChanged,
                          std::function<void()> deleteRhythm, std::function<void()> copyRhythm)
-    : dotMenu(parameters, std::move(deleteRhythm), std::move(copyRhythm)), outerRim(ring(96.5f, 87.5f)),
-      innerBand(ring(65.5f, 26.2f)), wheelArea(0.0f, 0.0f, 193.0f, 193.0f),
-      innerDisc(31.0f, 31.0f, 131.0f, 131.0f), wheelColour(Palette::ink), slashColour(Palette::white),
+    : dotMenu(parameters, std::move(deleteRhythm), std::move(copyRhythm)),
+      outerRim(ring(centre, rimInnerRadius)), innerBand(ring(discRadius, 26.2f)),
+      wheelArea(0.0f, 0.0f, 193.0f, 193.0f),
+      innerDisc(centre - discRadius, centre - discRadius, 2.0f * discRadius, 2.0f * discRadius),
+      wheelColour(Palette::ink), slashColour(Palette::white),
       selectionChanged(std::move(rhythmSelectionChanged))
 {
     slash.addQuadrilateral(101.662f, 77.654f, 96.745f, 95.924f, 93.258f, 95.924f, 98.175f, 77.654f);
@@ -200,15 +205,26 @@ void RhythmWheel::layOutSegments()
     const auto edge = juce::jmin(gap, span / 4.0f);
 
     segments.clear();
+    shownParts.clear();
 
     for (int i = 0; i < shown.count; ++i)
     {
+        const auto from = static_cast<float>(i) * span + edge;
+        const auto to = static_cast<float>(i + 1) * span - edge;
         juce::Path slice;
         slice.addCentredArc(centrePoint.x, centrePoint.y, radius, radius, static_cast<float>(i) * span, edge,
                             span - edge, true);
         slice.lineTo(centrePoint);
         slice.closeSubPath();
         segments.emplace_back(std::move(slice), i);
+
+        // Out to the wheel's own soft edge, where the rim drawn over the segment does not cover it whole, and
+        // a pixel into the disc's.
+        juce::Path band;
+        band.addCentredArc(centrePoint.x, centrePoint.y, radius + 1.0f, radius + 1.0f, 0.0f, from, to, true);
+        band.addCentredArc(centrePoint.x, centrePoint.y, discRadius - 1.0f, discRadius - 1.0f, 0.0f, to,
+                           from);
+        shownParts.push_back(band.getBounds().getSmallestIntegerContainer().expanded(1));
     }
 }
 
@@ -217,18 +233,19 @@ void RhythmWheel::setPlayingBeat(int beat)
     if (beat == playingBeat)
         return;
 
-    // Only the two segments whose colour changes are drawn again.
-    const auto segmentBounds = [this](int number)
+    // Only what shows of the two segments whose colour changes is drawn again.
+    const auto shownPart = [this](int number)
     {
-        for (const auto& [slice, index] : segments)
-            if (index + 1 == number)
-                return slice.getBounds().getSmallestIntegerContainer();
-        return juce::Rectangle<int>();
+        const auto index = static_cast<std::size_t>(number - 1);
+        return number > 0 && index < shownParts.size() ? shownParts[index] : juce::Rectangle<int>();
     };
-    const auto changed = segmentBounds(playingBeat).getUnion(segmentBounds(beat));
+    const auto before = shownPart(playingBeat);
+    const auto after = shownPart(beat);
 
     playingBeat = beat;
-    repaint(changed.isEmpty() ? getLocalBounds() : changed);
+    for (const auto& part : {before, after})
+        if (!part.isEmpty())
+            repaint(part);
 }
 
 juce::Colour RhythmWheel::getSegmentColour(int index) const

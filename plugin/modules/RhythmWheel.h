@@ -98,6 +98,7 @@ private:
     juce::Path outerRim;
     juce::Path innerBand;
     std::vector<std::pair<juce::Path, int>> segments;
+    std::vector<juce::Rectangle<int>> shownParts; // of each segment, what the disc leaves in view
     std::atomic<float>* selectionValue;
     std::atomic<float>* beatsValue;
     std::atomic<float>* barsValue;

@@ -668,6 +668,35 @@ TEST_F(EditorWindow, PlayheadShowsTheSoundingStep)
     EXPECT_EQ(segmentPixel(1), Palette::selectionGreen);
 }
 
+// The playhead redraws only what it moves between, and what the display then holds is what a whole repaint
+// draws: on a wheel of four segments, whose changes reach the counts in its middle, and on one of 32.
+TEST_F(EditorWindow, AMovingPlayheadLeavesWhatAWholeRepaintShows)
+{
+    for (const float steps : {4.0f, 32.0f})
+    {
+        SCOPED_TRACE(steps);
+        raw(Ids::module(Ids::numberOfBeats, 0)) = steps;
+        raw(Ids::module(Ids::selectionOfBeats, 0)) = steps;
+        waitForTheWindow(150);
+
+        BlockRunner host{processor, 48000.0, 512};
+        const auto samplesPerStep = static_cast<int>(96000.0f / steps);
+        for (int step = 1; step <= 6; ++step)
+        {
+            host.play(samplesPerStep, {512});
+            waitForTheWindow(100);
+            const auto shown = ScreenGrab::settled(window);
+            ASSERT_TRUE(shown.isValid()) << "the display can be read";
+
+            window.repaint();
+            const auto whole = ScreenGrab::settled(window);
+            EXPECT_EQ(ScreenGrab::differingPixels(shown, whole), 0) << "at step " << step;
+        }
+        host.transport.playing = false;
+        host.process(512);
+    }
+}
+
 // Each step's note box names the note the engine plays for it, in a factory pattern that moves steps by
 // octaves; the octave buttons still move the semitone offset by 12.
 TEST_F(EditorWindow, NoteBoxesNameTheNotesThatPlay)
