@@ -80,7 +80,8 @@ void BeatModule::setPlayingBeat(int beat)
 // The playing module wears a thin outline in the playhead colour; otherwise the panel draws nothing.
 void BeatModule::paintOverChildren(juce::Graphics& g)
 {
-    if (playingBeat == 0)
+    // A repaint inside the strips (the playhead moving on) leaves the outline as it is.
+    if (playingBeat == 0 || getLocalBounds().reduced(outlineStrip).contains(g.getClipBounds()))
         return;
 
     g.setColour(Palette::playhead.withAlpha(0.7f));
