@@ -84,6 +84,24 @@ struct PlainEditor : juce::AudioProcessorEditor
     }
 };
 
+// The plain window with something that moves: a small square drawn again 15 times a second, as often as the
+// densest pattern's playhead steps. What it costs beyond the plain window is JUCE's and the window system's
+// share of any window whose picture changes.
+struct MovingPlainEditor : PlainEditor
+{
+    explicit MovingPlainEditor(juce::AudioProcessor& owner) : PlainEditor(owner) {}
+
+    juce::VBlankAttachment refreshes{this, [this]
+                                     {
+                                         const auto now = juce::Time::getMillisecondCounterHiRes();
+                                         if (now - lastRepaint < 1000.0 / 15.0)
+                                             return;
+                                         lastRepaint = now;
+                                         repaint(100, 100, 10, 10);
+                                     }};
+    double lastRepaint = 0.0;
+};
+
 enum Playing
 {
     stopped,
@@ -102,7 +120,8 @@ enum Window
 {
     none,
     quorvins,
-    plain
+    plain,
+    plainMoving
 };
 
 // Instances of the densest pattern playing (or standing still) in real time on an audio thread, each with
@@ -132,8 +151,10 @@ void BM_MessageThreadPerInstance(benchmark::State& state)
             auto& processor = hosts.back()->processor;
             if (state.range(2) == quorvins)
                 editors.emplace_back(processor.createEditor());
-            else
+            else if (state.range(2) == plain)
                 editors.push_back(std::make_unique<PlainEditor>(processor));
+            else
+                editors.push_back(std::make_unique<MovingPlainEditor>(processor));
             editors.back()->addToDesktop(0);
             editors.back()->setVisible(true);
         }
@@ -170,6 +191,7 @@ BENCHMARK(BM_MessageThreadPerInstance)
     ->Args({1, 1, plain})
     ->Args({1, playingInView, quorvins})
     ->Args({1, playingInView, plain})
+    ->Args({1, 1, plainMoving})
     ->Args({1, 0, quorvins})
     ->Args({1, 0, plain})
     ->Args({16, 1, quorvins})
