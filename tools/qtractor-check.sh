@@ -159,6 +159,11 @@ qtractor_env() {
 if ! pgrep -x jackd > /dev/null && ! pgrep -x jackdbus > /dev/null; then
     rm -rf /dev/shm/jack-shm-registry /dev/shm/jack_sem.* /dev/shm/jack-[0-9]* /dev/shm/jack_db-* 2> /dev/null || true
 fi
+# A server of this name left running by a check that did not end would answer in place of this one.
+if JACK_NO_START_SERVER=1 jack_lsp > /dev/null 2>&1; then
+    echo "a JACK server named $JACK_DEFAULT_SERVER is running already; end it first (pkill -f 'jackd.*$JACK_DEFAULT_SERVER')"
+    exit 1
+fi
 # Synchronous: the server waits for every client each cycle, so a busy machine makes cycles late, never drops
 # a client's output into the next one.
 jackd --no-realtime --sync -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p $period > "$out/jackd.log" 2>&1 &
