@@ -4,13 +4,7 @@
 #                                 given, and indexes the VST3 ones
 #   with_ardour_home COMMAND...   runs COMMAND with HOME there
 
-find_bundle() { # folder, bundle name
-    for candidate in "$1/$2" "$1/VST3/$2" "$1/LV2/$2"; do
-        [ -d "$candidate" ] && { echo "$candidate"; return; }
-    done
-    echo "no $2 in $1" >&2
-    exit 2
-}
+source "$(dirname "${BASH_SOURCE[0]}")/find-bundle.sh"
 
 # Ardour keeps its configuration, caches and presets under HOME; no XDG folder may point elsewhere.
 with_ardour_home() {

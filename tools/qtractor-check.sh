@@ -19,13 +19,7 @@ period=512
 started=$SECONDS
 deadline=$((SECONDS + 480)) # every wait below ends by then, well inside ctest's limit
 
-find_bundle() { # folder, bundle name
-    for candidate in "$1/$2" "$1/LV2/$2"; do
-        [ -d "$candidate" ] && { echo "$candidate"; return; }
-    done
-    echo "no $2 in $1" >&2
-    exit 2
-}
+source "$PWD/tools/find-bundle.sh"
 bundles="$(cd "${1:-build/plugin/Quorvin_artefacts/Release}" && pwd)"
 lv2="$(find_bundle "$bundles" Quorvin.lv2)"
 for program in qtractor jackd jack_lsp xvfb-run cc c++; do
