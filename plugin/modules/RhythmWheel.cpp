@@ -209,11 +209,9 @@ void RhythmWheel::layOutSegments()
 
     for (int i = 0; i < shown.count; ++i)
     {
-        const auto from = static_cast<float>(i) * span + edge;
-        const auto to = static_cast<float>(i + 1) * span - edge;
+        const auto turn = static_cast<float>(i) * span;
         juce::Path slice;
-        slice.addCentredArc(centrePoint.x, centrePoint.y, radius, radius, static_cast<float>(i) * span, edge,
-                            span - edge, true);
+        slice.addCentredArc(centrePoint.x, centrePoint.y, radius, radius, turn, edge, span - edge, true);
         slice.lineTo(centrePoint);
         slice.closeSubPath();
         segments.emplace_back(std::move(slice), i);
@@ -221,9 +219,10 @@ void RhythmWheel::layOutSegments()
         // Out to the wheel's own soft edge, where the rim drawn over the segment does not cover it whole, and
         // a pixel into the disc's.
         juce::Path band;
-        band.addCentredArc(centrePoint.x, centrePoint.y, radius + 1.0f, radius + 1.0f, 0.0f, from, to, true);
-        band.addCentredArc(centrePoint.x, centrePoint.y, discRadius - 1.0f, discRadius - 1.0f, 0.0f, to,
-                           from);
+        band.addCentredArc(centrePoint.x, centrePoint.y, radius + 1.0f, radius + 1.0f, turn, edge,
+                           span - edge, true);
+        band.addCentredArc(centrePoint.x, centrePoint.y, discRadius - 1.0f, discRadius - 1.0f, turn,
+                           span - edge, edge);
         shownParts.push_back(band.getBounds().getSmallestIntegerContainer().expanded(1));
     }
 }
