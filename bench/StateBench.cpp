@@ -64,6 +64,26 @@ void BM_SavePresetFile(benchmark::State& state)
         benchmark::DoNotOptimize(source.processor.savePresetFile(file.getFile()));
 }
 
+// Sessions of 16 instances opened, each instance made and given the next of `states` in turn; closing them is
+// not timed.
+template <typename Processor>
+void openSessionsOf16(benchmark::State& state, const std::vector<juce::MemoryBlock>& states)
+{
+    for (auto _ : state)
+    {
+        std::vector<std::unique_ptr<Processor>> session;
+        for (std::size_t i = 0; i < 16; ++i)
+        {
+            const auto& blob = states[i % states.size()];
+            session.push_back(std::make_unique<Processor>());
+            session.back()->setStateInformation(blob.getData(), static_cast<int>(blob.getSize()));
+        }
+        state.PauseTiming();
+        session.clear();
+        state.ResumeTiming();
+    }
+}
+
 // A DAW opening a session of 16 instances, each with one of the factory patterns: every instance made and its
 // state restored. Reported as the CPU time of the whole session.
 void BM_OpenSessionOf16Instances(benchmark::State& state)
@@ -77,19 +97,7 @@ void BM_OpenSessionOf16Instances(benchmark::State& state)
         source.getStateInformation(states.emplace_back());
     }
 
-    for (auto _ : state)
-    {
-        std::vector<std::unique_ptr<QuorvinAudioProcessor>> session;
-        for (std::size_t i = 0; i < 16; ++i)
-        {
-            const auto& blob = states[i % states.size()];
-            session.push_back(std::make_unique<QuorvinAudioProcessor>());
-            session.back()->setStateInformation(blob.getData(), static_cast<int>(blob.getSize()));
-        }
-        state.PauseTiming();
-        session.clear();
-        state.ResumeTiming();
-    }
+    openSessionsOf16<QuorvinAudioProcessor>(state, states);
 }
 
 // The same session of the control plug-in (tools/control-plugin), every instance restoring the state it saved
@@ -112,18 +120,7 @@ void BM_OpenSessionOf16ControlInstances(benchmark::State& state)
         source.getStateInformation(blob);
     }
 
-    for (auto _ : state)
-    {
-        std::vector<std::unique_ptr<ControlProcessor>> session;
-        for (std::size_t i = 0; i < 16; ++i)
-        {
-            session.push_back(std::make_unique<ControlProcessor>());
-            session.back()->setStateInformation(blob.getData(), static_cast<int>(blob.getSize()));
-        }
-        state.PauseTiming();
-        session.clear();
-        state.ResumeTiming();
-    }
+    openSessionsOf16<ControlProcessor>(state, {blob});
 }
 
 BENCHMARK(BM_OpenSessionOf16Instances)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
