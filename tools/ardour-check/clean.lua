@@ -13,10 +13,7 @@ local control_uri = "https://brackenhollow.invalid/plugins/ardour-check-control"
 
 local function add_plugin(track)
 	if format ~= "control" then return (session.add_quorvin(track, format, 0)) end
-	local processor = ARDOUR.LuaAPI.new_plugin(Session, control_uri, ARDOUR.PluginType.LV2, "")
-	assert(not processor:isnil(), "Ardour found no " .. control_uri)
-	assert(track:add_processor_by_index(processor, 0, nil, true) == 0, "could not add the control plug-in")
-	return processor
+	return session.add_plugin(track, control_uri, ARDOUR.PluginType.LV2, 0)
 end
 
 local function automate(processor)

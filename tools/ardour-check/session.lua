@@ -95,6 +95,14 @@ function session.add_track()
 end
 
 -- Quorvin from the bundles in HOME (the caller's private one), at `position` on `track`.
+-- Puts the plug-in Ardour knows as `name` (a VST3's name, an LV2's URI) of `type` on `track` at `position`.
+function session.add_plugin(track, name, type, position)
+	local processor = ARDOUR.LuaAPI.new_plugin(Session, name, type, "")
+	assert(not processor:isnil(), "Ardour found no " .. name)
+	assert(track:add_processor_by_index(processor, position, nil, true) == 0, "could not add " .. name)
+	return processor
+end
+
 function session.add_quorvin(track, format, position)
 	local processor
 	if format == "VST3" then
@@ -103,12 +111,10 @@ function session.add_quorvin(track, format, position)
 				assert(info.path:find(os.getenv("HOME"), 1, true) == 1, "Ardour lists a VST3 Quorvin in " .. info.path)
 			end
 		end
-		processor = ARDOUR.LuaAPI.new_plugin(Session, "Quorvin", ARDOUR.PluginType.VST3, "")
+		processor = session.add_plugin(track, "Quorvin", ARDOUR.PluginType.VST3, position)
 	else
-		processor = ARDOUR.LuaAPI.new_plugin(Session, session.uri, ARDOUR.PluginType.LV2, "")
+		processor = session.add_plugin(track, session.uri, ARDOUR.PluginType.LV2, position)
 	end
-	assert(not processor:isnil(), "Ardour found no " .. format .. " Quorvin")
-	assert(track:add_processor_by_index(processor, position, nil, true) == 0, "could not add Quorvin")
 	return processor, processor:to_insert():plugin(0)
 end
 

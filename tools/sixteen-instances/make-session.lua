@@ -20,14 +20,11 @@ assert(create_session(folder, session.name, session.rate), "could not create a s
 for i = 1, tracks do
 	local track = session.add_track()
 	if kind ~= "empty" then
-		local processor
 		if i <= vst3_tracks then
-			processor = ARDOUR.LuaAPI.new_plugin(Session, plugins[kind].vst3, ARDOUR.PluginType.VST3, "")
+			session.add_plugin(track, plugins[kind].vst3, ARDOUR.PluginType.VST3, 0)
 		else
-			processor = ARDOUR.LuaAPI.new_plugin(Session, plugins[kind].lv2, ARDOUR.PluginType.LV2, "")
+			session.add_plugin(track, plugins[kind].lv2, ARDOUR.PluginType.LV2, 0)
 		end
-		assert(not processor:isnil(), "Ardour found no " .. kind .. " plug-in for track " .. i)
-		assert(track:add_processor_by_index(processor, 0, nil, true) == 0, "could not add the plug-in")
 	end
 end
 session.save()
