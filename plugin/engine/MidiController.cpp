@@ -21,6 +21,10 @@ constexpr double barLineTolerance = 1.0e-6;
 // BPM).
 constexpr double roundingToleranceSeconds = 0.0005;
 
+// How far a ramp the host does not tell may carry its position from what was forecast between the positions
+// it does tell (Ardour tells an LV2 about once a beat through a ramp at short periods), in bars.
+constexpr double untoldRampDriftBars = 1.0 / 16.0;
+
 // A note plays at the sample nearest its exact time, so a block's span begins half a sample before it.
 constexpr double halfSample = 0.5;
 
@@ -104,6 +108,7 @@ void MidiController::calculateBufferSamples(playPositionInformation& position, d
     playedThisBlock = false;
 
     const double barsPerMinute = position.bpm / 4.0;
+    blockSpeedChange = std::clamp(position.speedChange, -1.0, 1.0);
     loopLength = loopBars / barsPerMinute * 60.0 * sampleRate;
 
     if (!(loopLength >= minimumLoopSamples) || !std::isfinite(loopLength))
@@ -124,13 +129,17 @@ void MidiController::calculateBufferSamples(playPositionInformation& position, d
         return;
     }
 
-    if (!followsHost)
-        followHostsBars(position);
+    const double previousSamplesPerBar = positionSamplesPerBar;
+    double behindHost = followsHost ? 0.0 : followHostsBars(position);
     rescaleToTempo(60.0 * sampleRate / barsPerMinute);
+    if (previousSamplesPerBar > 0.0)
+        behindHost *= positionSamplesPerBar / previousSamplesPerBar;
 
     // A block takes the notes that round to its samples: from half a sample before it to half a sample
-    // before its end. The loop's very first block starts exactly at the loop's start.
-    windowsOffset = fromTheTop ? 0.0 : -halfSample;
+    // before its end. The loop's very first block starts exactly at the loop's start. Free running behind
+    // (or ahead of) the host's position, the windows begin that much earlier (or later): what lies between
+    // plays at the block's start, nothing twice.
+    windowsOffset = fromTheTop ? 0.0 : -halfSample - behindHost;
     samplesLeft = numSamples - halfSample - windowsOffset;
 
     if (followsHost)
@@ -167,7 +176,7 @@ void MidiController::rescaleToTempo(double samplesPerBar)
     positionSamplesPerBar = samplesPerBar;
 }
 
-void MidiController::followHostsBars(const playPositionInformation& position)
+double MidiController::followHostsBars(const playPositionInformation& position)
 {
     // Free running, the loop moves on by as many bars as the host's position did: a tempo change inside the
     // last block moved it by less (or more) than that block's length at its starting tempo.
@@ -178,19 +187,23 @@ void MidiController::followHostsBars(const playPositionInformation& position)
     const bool followsOn = position.continuity == Continuity::continues && !fromTheTop &&
                            positionSamplesPerBar > 0.0 && lastBlockSamples > 0;
 
+    double correction = 0.0;
     if (followsOn)
     {
         const double hostBars = (position.ppqPosition - lastBlockPpq) / 4.0;
-        const double correction = hostBars * positionSamplesPerBar - lastBlockSamples;
+        const double toHost = hostBars * positionSamplesPerBar - lastBlockSamples;
         const bool tempoChanged = samplesPerBar != positionSamplesPerBar;
 
-        if (std::abs(correction) <= lastBlockSamples &&
-            (tempoChanged || std::abs(correction) > roundingToleranceSeconds * sampleRate))
-            loopPosition += correction;
+        const double largestCorrection =
+            std::max(static_cast<double>(lastBlockSamples), untoldRampDriftBars * positionSamplesPerBar);
+        if (std::abs(toHost) <= largestCorrection &&
+            (tempoChanged || std::abs(toHost) > roundingToleranceSeconds * sampleRate))
+            correction = toHost;
     }
 
     lastBlockPpq = position.ppqPosition;
     lastBlockSamples = numSamples;
+    return correction;
 }
 
 void MidiController::takeBackLastBlock()
@@ -304,7 +317,8 @@ bool MidiController::placeOnHostTimeline(const playPositionInformation& position
             drift += loopLength;
 
         windowsOffset = -halfSample;
-        if (continues && !reanchored && std::abs(drift) <= tolerance)
+        const double absorbed = std::max(tolerance, untoldRampDriftBars * 4.0 * samplesPerQuarter);
+        if (continues && !reanchored && std::abs(drift) <= absorbed)
             windowsOffset -= drift;
         else
             loopPosition = wrapInto(hostPosition, loopLength);
@@ -374,7 +388,23 @@ bool MidiController::findBlockPosition(double bar, double& blockPosition) const
     else
         return false;
 
+    blockPosition = throughRamp(blockPosition);
     return true;
+}
+
+double MidiController::throughRamp(double steadyPosition) const
+{
+    // The windows run at the block's mean speed; through a ramp the host moves at (1 - c/2) of it at the
+    // block's start and (1 + c/2) at its end, so a place the mean speed reaches after u samples is reached
+    // after t, where c t^2 / 2n + (1 - c/2) t = u.
+    const double change = blockSpeedChange;
+    if (change == 0.0 || numSamples <= 0)
+        return steadyPosition;
+    const double linear = 1.0 - change / 2.0;
+    const double discriminant = linear * linear + 2.0 * change * steadyPosition / numSamples;
+    if (!(discriminant > 0.0))
+        return steadyPosition;
+    return 2.0 * steadyPosition / (linear + std::sqrt(discriminant));
 }
 
 int MidiController::toBlockOffset(double blockPosition) const

@@ -49,6 +49,9 @@ public:
         int timeSigDenominator = 4;
         Continuity continuity = Continuity::unknown;
         double skippedSamples = 0.0; // with Continuity::skipped
+        // Through a tempo ramp: the host's speed at the block's end less that at its start, as a fraction of
+        // the mean speed `bpm` gives.
+        double speedChange = 0.0;
     };
 
     // How far, in seconds, the host's position may stray from where the last block ended before it counts as
@@ -142,9 +145,11 @@ private:
     bool hasLoop() const { return loopLength > 0.0; }
     void takeBackLastBlock();
     void rescaleToTempo(double samplesPerBar);
-    void followHostsBars(const playPositionInformation& position);
+    // Free running: how far, in loop samples, the host's position moved on beyond the loop's own count.
+    double followHostsBars(const playPositionInformation& position);
     double toLoopSamples(double bar) const { return bar * loopLength / loopBars; }
     bool findBlockPosition(double bar, double& blockPosition) const;
+    double throughRamp(double steadyPosition) const;
     int toBlockOffset(double blockPosition) const;
     void setUpWindows(double length);
     // Samples from the block's start to the host's first bar line at or after it (less than half a sample
@@ -170,6 +175,7 @@ private:
     double lastBlockPpq = 0.0; // the host's position at the last block's start
     int lastBlockSamples = 0;
     double positionSamplesPerBar = 0.0; // the tempo at which loopPosition was reached
+    double blockSpeedChange = 0.0;      // through a ramp, as playPositionInformation::speedChange
     double loopBars = 0.0;
     double loopLength = 0.0;
     std::pair<double, double> firstWindow{-1.0, -1.0};

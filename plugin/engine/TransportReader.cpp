@@ -87,10 +87,25 @@ bool TransportReader::read(const Report* report, int numSamples,
 
         // A ramp is followed while the host follows on, samples and all, at the tempo it reports.
         const bool samplesFollowOn = timeInSamples && countedTime && *timeInSamples == *countedTime;
-        if (position.continuity != Continuity::continues || !samplesFollowOn || bpm != lastBpm || !playing)
+        const bool steadyFromHere =
+            position.continuity != Continuity::continues || !samplesFollowOn || bpm != lastBpm || !playing;
+        if (steadyFromHere)
+        {
             ramp.clear();
+            const double carriedUncertainty = beatRamp.uncertainty();
+            beatRamp.clear();
+            if (playing && timeInSamples)
+                beatRamp.restart(*timeInSamples, ppq, quartersPerSample(),
+                                 position.continuity == Continuity::continues
+                                     ? carriedUncertainty
+                                     : uncertaintyOf(*report, *timeInSamples));
+        }
         if (report->ppqPosition && timeInSamples && playing)
+        {
             ramp.add(*timeInSamples, *report->ppqPosition);
+            if (!steadyFromHere && onTickGrid(*report->ppqPosition, roundingTick))
+                beatRamp.add(*timeInSamples, *report->ppqPosition, roundingTick);
+        }
 
         const bool changed = bpm != lastBpm;
         tempoSlope = changed && tempoChangedLastBlock && lastBlockSamples > 0 &&
@@ -101,22 +116,45 @@ bool TransportReader::read(const Report* report, int numSamples,
     }
 
     lastBlockSamples = numSamples;
-    // A ramp goes on through the block: the notes are placed at its mean tempo.
+    // A ramp goes on through the block: its mean tempo, and how far its speed changes.
     position.bpm = std::max(bpm + tempoSlope * numSamples / 2.0, bpm / 2.0);
+    position.speedChange = tempoSlope * numSamples / position.bpm;
 
-    ramping = timeInSamples ? ramp.estimate(*timeInSamples, quartersPerSample(), roundingTick) : std::nullopt;
+    ramping.reset();
+    if (timeInSamples)
+    {
+        ramping = beatRamp.rampEstimate(*timeInSamples);
+        if (!ramping)
+            ramping = ramp.estimate(*timeInSamples, quartersPerSample(), roundingTick);
+        // At a steady tempo the host's rounded positions, taken together, place it to a fraction of a tick.
+        if (const auto steady = beatRamp.steadyPosition(*timeInSamples);
+            !ramping && steady && std::abs(*steady - ppq) <= roundingTick)
+            ppq = *steady;
+    }
     if (ramping)
     {
         ppq = ramping->ppq;
         const double meanQuartersPerSample =
             ramping->quartersPerSample + 0.5 * ramping->acceleration * numSamples;
         position.bpm = meanQuartersPerSample * 60.0 * sampleRate;
+        position.speedChange = ramping->acceleration * numSamples / meanQuartersPerSample;
     }
     position.ppqPosition = ppq;
     position.ppqPositionOfLastBarStart = barStartPpq;
     position.timeSigNumerator = numerator;
     position.timeSigDenominator = denominator;
     return playing;
+}
+
+double TransportReader::uncertaintyOf(const Report& report, std::int64_t sample) const
+{
+    // A rounded position taken as it stands lies up to half a tick from the truth; one the sample count
+    // agrees with to half a sample, up to half a sample (which of the two the host rounded is unknown).
+    if (!report.ppqPosition || ppq != *report.ppqPosition || !onTickGrid(ppq, roundingTick))
+        return 0.0;
+    const bool samplesAgree =
+        std::abs(ppq - static_cast<double>(sample) * quartersPerSample()) <= 0.5 * quartersPerSample();
+    return samplesAgree ? 0.5 * quartersPerSample() : roundingTick / 2.0;
 }
 
 void TransportReader::readBarsAndBeats(Report& report, bool followsOn)
@@ -192,6 +230,11 @@ double TransportReader::positionOf(const Report& report, Continuity continuity, 
 
     if (continuity == Continuity::continues)
     {
+        // A ramp that ended inside the last block reached the tempo now reported on a whole quarter.
+        if (report.timeInSamples && quartersPerSample() != lastQuartersPerSample)
+            if (const auto ended =
+                    beatRamp.endedAt(*report.timeInSamples, ppq, hostPpq, quartersPerSample(), roundingTick))
+                return *ended;
         // A tempo that changed inside the last block changed on one of its beats (a marker) unless the
         // host's position says otherwise; a ramp moved it at the mean tempo.
         if (const auto onABeat = tempoChangedOnABeat(hostPpq, lastQuartersPerSample))

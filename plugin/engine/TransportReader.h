@@ -2,6 +2,7 @@
 
 #include "engine/BarBeatPosition.h"
 #include "engine/BarsToQuarters.h"
+#include "engine/BeatRampFinder.h"
 #include "engine/MidiController.h"
 #include "engine/TempoRampFollower.h"
 
@@ -17,16 +18,22 @@
 //   counted on from the last block is kept unless the host's lies more than a tick away (a tempo change
 //   inside the last block, placed on the beat of that block where the host's position puts it, or a ramp); at
 //   a fresh start a position within half a sample of the sample count is exact (the sample was rounded), one
-//   within a tick was rounded and the sample count's is taken;
-// - a ramp the host's tempo does not tell is followed from its positions (TempoRampFollower).
+//   within a tick was rounded and the sample count's is taken; at a steady tempo the rounded positions,
+//   taken together, place the host to a fraction of a tick (BeatRampFinder);
+// - a ramp the host's tempo does not tell is followed from its positions: as Ardour's ramps run
+//   (BeatRampFinder), or failing that as any smooth ramp (TempoRampFollower); a note inside a block is placed
+//   where the ramp's speed through the block puts it.
 // The hosts met so far:
 // - Ardour 7, VST3: exact samples, quarters rounded to 1/1920; through a ramp, the ramp's starting tempo. It
 //   counts in with its transport stopped and its position moving on (told or not), marks the count-in's last
 //   block as playing and then plays that block again: a first playing block that starts where a moving
 //   stopped position would stand ends the count-in;
-// - Ardour 7, LV2: told on changes (in an x/8 metre every block), in bars and beats whose fraction is in
-//   quarters (BarsToQuarters), a position also written inside a block where a tempo or metre changes (not the
-//   block's), no running beat; otherwise as its VST3;
+// - Ardour 7, LV2: told on changes and whenever its forecast (the last block's whole beat, its ticks
+//   dropped, moved on at the tempo reported) falls in another hundredth of a beat than the position: every
+//   block that moves a two-hundredth of a beat or more (and in an x/8 metre), at shorter periods only the
+//   first block of each beat, so through a ramp at 64-sample periods nothing tells of it before its second
+//   beat; in bars and beats whose fraction is in quarters (BarsToQuarters), a position also written inside a
+//   block where a tempo or metre changes (not the block's), no running beat; otherwise as its VST3;
 // - Qtractor 0.9, LV2: told once a beat, up to a block late, the whole beat into the bar (from 1) as
 // time:beat
 //   and the beats before the bar as time:barBeat, the sample exact (through a float) and a loop's wrap not
@@ -66,6 +73,8 @@ private:
     using Continuity = MidiController::Continuity;
 
     void readBarsAndBeats(Report& report, bool followsOn);
+    // How far, in quarters, the truth may lie from the position this block was placed at.
+    double uncertaintyOf(const Report& report, std::int64_t sample) const;
     Continuity continuityOf(const Report& report, double countedPpq) const;
     double positionOf(const Report& report, Continuity continuity, double countedPpq,
                       double lastQuartersPerSample) const;
@@ -84,6 +93,7 @@ private:
     int lastBlockSamples = 0;
     double roundingTick = tick;
     BarsToQuarters barsToQuarters;
+    BeatRampFinder beatRamp;
     TempoRampFollower ramp;
     std::optional<TempoRampFollower::Estimate> ramping; // at the last block's start
     std::optional<double> firstBpm;

@@ -123,6 +123,7 @@ TEST(HostTransport, EveryNoteLandsOnItsQuarterWhateverTheHostDoes)
     {
         host.ppqTick = 1.0 / 1920.0;
         host.announcesOnlyChanges = true;
+        host.announcesMissedForecasts = true;
     };
 
     const Row rows[] = {
@@ -183,6 +184,15 @@ TEST(HostTransport, EveryNoteLandsOnItsQuarterWhateverTheHostDoes)
          {
              ardourLv2(host);
              host.tempoChanges = {{16.0, 100.0}};
+         }},
+        // After a marker the sample count no longer tells the quarters, so a start off the tick grid is known
+        // only from the rounded positions, which taken together place it.
+        {"Ardour's VST3 from off the tick grid after a marker 120 -> 100", true, false, 48000.0, 1024, 480000,
+         [&](SimulatedTransport& host)
+         {
+             ardourVst3(host);
+             host.tempoChanges = {{16.0, 100.0}};
+             host.startPpq = 21.25 + 7.0 / 28800.0;
          }},
         {"the same starting after the marker", true, false, 48000.0, 1024, 480000,
          [&](SimulatedTransport& host)
@@ -277,15 +287,64 @@ TEST(HostTransport, EveryNoteLandsOnItsQuarterWhateverTheHostDoes)
              host.loopRange = {{8.0, 16.0}};
              host.splitsLoops = false;
          }},
-        // The ramp is learnt from the host's positions over a fraction of a second: held to 64 samples.
+        // Ardour's ramps begin on a whole quarter and report their starting tempo throughout; the tempo
+        // changes evenly with the quarters.
         {"Ardour's ramp 120 -> 160 over bars 3 to 7, its starting tempo reported throughout, rounded", true,
          false, 48000.0, 1024, 720000,
          [&](SimulatedTransport& host)
          {
              ardourVst3(host);
              host.ramp = {{8.0, 24.0, 160.0}};
+         }},
+        {"the same ramp in 64-sample blocks at 44.1 kHz", true, false, 44100.0, 64, 661500,
+         [&](SimulatedTransport& host)
+         {
+             ardourVst3(host);
+             host.ramp = {{8.0, 24.0, 160.0}};
+         }},
+        {"Ardour's ramp down 150 -> 90 over bars 2 to 4, rounded, in 2048-sample blocks", true, false,
+         48000.0, 2048, 720000,
+         [&](SimulatedTransport& host)
+         {
+             ardourVst3(host);
+             host.bpm = 150.0;
+             host.ramp = {{4.0, 12.0, 90.0}};
+         }},
+        // Landing inside a ramp, the host tells neither where it began nor how steep it is: until its
+        // positions show that, a gentle ramp begun long ago and a steep one begun a quarter ago both explain
+        // them, and the first quarter after the landing is held to 3 samples.
+        {"Ardour's ramp 120 -> 160 over bars 3 to 7, played from inside it (bar 4, beat 2)", true, false,
+         48000.0, 1024, 480000,
+         [&](SimulatedTransport& host)
+         {
+             ardourVst3(host);
+             host.startPpq = 13.0;
+             host.ramp = {{8.0, 24.0, 160.0}};
+         },
+         3},
+        {"the ramp told as Ardour tells an LV2, when its forecast at the reported tempo misses", true, false,
+         48000.0, 1024, 720000,
+         [&](SimulatedTransport& host)
+         {
+             ardourLv2(host);
+             host.ramp = {{8.0, 24.0, 160.0}};
+         }},
+        // In 64-sample blocks that is only the first block of each beat: the ramp's first beat is heard
+        // where that block starts (not lost), and the loop follows the ramp from the positions told.
+        {"the ramp told as to an LV2 in 64-sample blocks at 44.1 kHz", true, false, 44100.0, 64, 661500,
+         [&](SimulatedTransport& host)
+         {
+             ardourLv2(host);
+             host.ramp = {{8.0, 24.0, 160.0}};
          },
          64},
+        {"Ardour's ramp 120 -> 160 from where playing starts, bar 3", true, false, 48000.0, 1024, 480000,
+         [&](SimulatedTransport& host)
+         {
+             ardourVst3(host);
+             host.startPpq = 8.0;
+             host.ramp = {{8.0, 24.0, 160.0}};
+         }},
         {"150 cycles of a loop range of 0.75 to 2.75 quarters at 78 BPM (cycles of no whole number of "
          "samples)",
          true, true, 48000.0, 1024, 150 * 73846,

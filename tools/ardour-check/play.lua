@@ -59,20 +59,22 @@ if suite == "metre" then
 end
 
 -- A tempo ramping from 120 at bar 3 to 160 at bar 7 (the host reports 120 throughout), in a session of its own.
--- The plug-in learns the ramp from the host's positions over a fraction of a second, so these are held to
--- `ramp_tolerance` samples, not one.
-local ramp_tolerance = 64
+-- Landing inside the ramp, the host tells neither where it began nor how steep it is, and the plug-in learns
+-- that from its positions: those scenarios are held to `landing_tolerance` samples.
+local landing_tolerance = 3
 if suite == "ramp" then
 	scenarios = {
-		{name = "ramp 120->160 bars 3-7 from bar 1", ramp = true, start = 0, quarters = 32.25,
-			tolerance = ramp_tolerance},
-		{name = "ramp 120->160 bars 3-7 from 4|2", start = bar(4) + 1, quarters = 20.25, tolerance = ramp_tolerance},
+		{name = "ramp 120->160 bars 3-7 from bar 1", ramp = true, start = 0, quarters = 32.25},
+		{name = "ramp 120->160 bars 3-7 from bar 3", start = bar(3), quarters = 20.25},
+		{name = "ramp 120->160 bars 3-7 from 4|2", start = bar(4) + 1, quarters = 20.25,
+			tolerance = landing_tolerance},
 		{name = "ramp 120->160 bars 3-7 locate 3|2 to 5|3", start = 0, quarters = 24.25, locate_after = bar(3) + 1,
-			locate_to = bar(5) + 2, locate_plus = 0, tolerance = ramp_tolerance},
+			locate_to = bar(5) + 2, locate_plus = 0, tolerance = landing_tolerance},
 	}
 end
 
 -- A rate whose quarters are no whole number of samples and the shortest periods hosts use.
+local untold_ramp_tolerance = 320
 if suite == "fine" then
 	session.rate, session.period = 44100, 64
 	scenarios = {
@@ -81,6 +83,12 @@ if suite == "fine" then
 			locate_after = bar(3) + 1.25, locate_to = bar(7) + 1.5, locate_plus = 7},
 		{name = "44.1 kHz, 64: 7/8 from bar 1", metre = {7, 8}, start = 0, quarters = 16.25},
 		{name = "44.1 kHz, 64: tempo 90@5 from 1|2", metre = {4, 4}, tempo = 90, start = 1, quarters = 24.25},
+		-- The ramp from bar 3 now runs to the 90 at bar 5, and 160 follows at bar 7. Ardour writes an LV2's
+		-- position only when its forecast at the reported tempo falls in another hundredth of a beat: at these
+		-- periods that is seldom through a ramp, and never in its first beat, so the LV2 cannot know of the
+		-- ramp before its second beat.
+		{name = "44.1 kHz, 64: ramp 120->90 bars 3-5, 160@7, from bar 1", ramp = true, start = 0,
+			quarters = 32.25, tolerance = format == "LV2" and untold_ramp_tolerance or nil},
 	}
 end
 

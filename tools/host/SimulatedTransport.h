@@ -30,6 +30,11 @@ public:
     // As LV2 hosts do: the position is told only in the first block and when playing starts or stops, the
     // position jumps or the tempo changes, and (like jalv) perhaps without quarters, in samples only.
     bool announcesOnlyChanges = false;
+    // As Ardour 7 tells an LV2: also when its forecast of the position falls in another hundredth of a beat
+    // than the position. Its forecast is the last block's whole beat (it drops the ticks) moved on at the
+    // tempo it reports, so it tells every block that moves a two-hundredth of a beat or more, and at shorter
+    // periods only the first block of each beat.
+    bool announcesMissedForecasts = false;
     bool countsQuarters = true;
 
     // As LV2 hosts write it: bars and beats in the metre, no quarters (Ardour, jalv), the metre changing at
@@ -181,8 +186,12 @@ public:
         const double ppq = ppqPosition();
         const double tempo = tempoAt(ppq);
 
+        const double wholeBeat = std::floor(ppqTick > 0.0 ? std::round(ppq / ppqTick) * ppqTick : ppq);
+        const bool forecastMissed = announcesMissedForecasts && reportsPlaying() &&
+                                    std::rint(100.0 * wholeBeat) != std::rint(100.0 * forecastPpq);
+        forecastPpq = wholeBeat + (reportsPlaying() ? nextBlockSize * tempo / 60.0 / sampleRate : 0.0);
         if (announcesOnlyChanges && announced && reportsPlaying() == announcedPlaying &&
-            tempo == announcedTempo && hostSample() == expectedSample)
+            tempo == announcedTempo && hostSample() == expectedSample && !forecastMissed)
             return {};
         if (announcesOncePerBeat && announced && reportsPlaying() == announcedPlaying &&
             hostSample() == expectedSample && beatIndexAt(ppq) == announcedBeat)
@@ -253,9 +262,10 @@ public:
     {
         const auto bars = barsAt(ppq);
         const double quartersPerBeat = 4.0 / bars.denominator;
+        // Ardour rounds the quarters to its ticks, then splits them into bars and beats.
         double beats = (ppq - bars.barStart) / quartersPerBeat;
         if (ppqTick > 0.0)
-            beats = std::round(beats * 1920.0) / 1920.0;
+            beats = std::round((ppq - bars.barStart) / ppqTick) * ppqTick / quartersPerBeat;
         BarBeatPosition position;
         position.bar = bars.bar;
         position.beatsPerBar = bars.numerator;
@@ -268,9 +278,7 @@ public:
         else if (writesArdoursBeatFraction)
         {
             const double whole = std::floor(beats);
-            double quarters = (beats - whole) * quartersPerBeat;
-            if (ppqTick > 0.0)
-                quarters = std::round(quarters * 1920.0) / 1920.0;
+            const double quarters = (beats - whole) * quartersPerBeat;
             position.barBeat = static_cast<double>(static_cast<float>(whole + quarters));
             position.beatFractionInQuarters = true;
         }
@@ -326,5 +334,6 @@ private:
     mutable bool announced = false;
     mutable bool announcedPlaying = false;
     mutable double announcedTempo = 0.0;
+    mutable double forecastPpq = 0.0;
     juce::int64 expectedSample = 0;
 };
