@@ -140,6 +140,7 @@ void MidiController::calculateBufferSamples(playPositionInformation& position, d
     // (or ahead of) the host's position, the windows begin that much earlier (or later): what lies between
     // plays at the block's start, nothing twice.
     windowsOffset = fromTheTop ? 0.0 : -halfSample - behindHost;
+    endSoundingNotesSooner(behindHost);
     samplesLeft = numSamples - halfSample - windowsOffset;
 
     if (followsHost)
@@ -170,10 +171,32 @@ void MidiController::calculateBufferSamples(playPositionInformation& position, d
 
 void MidiController::rescaleToTempo(double samplesPerBar)
 {
-    // A new tempo keeps the loop's position in bars, as it stands at the block's start.
-    if (positionSamplesPerBar > 0.0 && samplesPerBar != positionSamplesPerBar && !fromTheTop)
-        loopPosition = (loopPosition + halfSample) * samplesPerBar / positionSamplesPerBar - halfSample;
+    // A new tempo keeps the loop's position in bars, as it stands at the block's start, and what is left of a
+    // sounding note lasts as many bars as it did: through a ramp its end follows the host's tempo.
+    if (positionSamplesPerBar > 0.0 && samplesPerBar != positionSamplesPerBar)
+    {
+        const double stretch = samplesPerBar / positionSamplesPerBar;
+        if (!fromTheTop)
+            loopPosition = (loopPosition + halfSample) * stretch - halfSample;
+
+        const auto from = static_cast<double>(blockStart);
+        for (auto& note : soundingNotes)
+            if (note.active && !note.held && note.endSample > from)
+                note.endSample = std::max(from + (note.endSample - from) * stretch,
+                                          static_cast<double>(note.startSample + shortestNoteSamples));
+    }
     positionSamplesPerBar = samplesPerBar;
+}
+
+void MidiController::endSoundingNotesSooner(double samples)
+{
+    // The host's position moved on further than the loop counted: the notes sounding end as much sooner.
+    if (samples == 0.0)
+        return;
+    for (auto& note : soundingNotes)
+        if (note.active && !note.held)
+            note.endSample = std::max(note.endSample - samples,
+                                      static_cast<double>(note.startSample + shortestNoteSamples));
 }
 
 double MidiController::followHostsBars(const playPositionInformation& position)
@@ -319,7 +342,10 @@ bool MidiController::placeOnHostTimeline(const playPositionInformation& position
         windowsOffset = -halfSample;
         const double absorbed = std::max(tolerance, untoldRampDriftBars * 4.0 * samplesPerQuarter);
         if (continues && !reanchored && std::abs(drift) <= absorbed)
+        {
             windowsOffset -= drift;
+            endSoundingNotesSooner(drift);
+        }
         else
             loopPosition = wrapInto(hostPosition, loopLength);
     }

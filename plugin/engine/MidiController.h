@@ -19,7 +19,9 @@
 //
 // The notes a block's windows find are started in time order once the windows are done, so a held
 // (sustained) note ends at the next note-on in time. Note-offs are kept in samples on the controller's own
-// clock, so a note ends at its own time whatever the loop does meanwhile. A note number sounds at most
+// clock, so a note ends at its own time whatever the loop does meanwhile; a new tempo, or the host's position
+// running on beyond the loop's count (an untold ramp), moves what is left of a sounding note as it moves the
+// loop, so a note lasts its length in bars. A note number sounds at most
 // once: a new note-on of a sounding number first ends the sounding one, so every note-on gets exactly one
 // note-off, never before it. Otherwise no note is shorter than shortestNoteSeconds, held ones too.
 //
@@ -145,6 +147,7 @@ private:
     bool hasLoop() const { return loopLength > 0.0; }
     void takeBackLastBlock();
     void rescaleToTempo(double samplesPerBar);
+    void endSoundingNotesSooner(double samples);
     // Free running: how far, in loop samples, the host's position moved on beyond the loop's own count.
     double followHostsBars(const playPositionInformation& position);
     double toLoopSamples(double bar) const { return bar * loopLength / loopBars; }

@@ -439,3 +439,45 @@ TEST(HostTransport, EveryRestartTheHostRequestsStartsTheLoopOnTheNextBarLine)
             loopStarts.push_back(on.sample);
     EXPECT_EQ(loopStarts, (std::vector<juce::int64>{0, 192000, 384000})) << "bars 1, 3 and 5";
 }
+
+// Through a ramp a note lasts as many quarters as at a steady tempo: its end follows the host's tempo too.
+// Each note's length on the host's timeline, in quarters, matches the first note's (played before the ramp)
+// to within the rounding of its two ends to samples.
+TEST(HostTransport, ANoteLastsItsQuartersThroughARamp)
+{
+    for (const bool sync : {true, false})
+        for (const int blockSize : {64, 1024})
+        {
+            SCOPED_TRACE(testing::Message() << (sync ? "Sync, " : "Free, ") << blockSize << "-sample blocks");
+            ProcessorHarness host;
+            host.playHead.ppqTick = 1.0 / 1920.0;
+            host.playHead.ramp = {{8.0, 24.0, 160.0}};
+            host.processor.setFollowsHost(sync);
+            host.processUntil(720000, blockSize);
+
+            std::map<int, juce::int64> sounding;
+            std::vector<std::pair<juce::int64, juce::int64>>
+                notes; // host samples of each note-on and its note-off
+            for (const auto& event : host.events)
+                if (event.message.isNoteOn())
+                    sounding[event.message.getNoteNumber()] = event.hostSample;
+                else if (event.message.isNoteOff() && sounding.count(event.message.getNoteNumber()) != 0)
+                    notes.emplace_back(sounding[event.message.getNoteNumber()], event.hostSample);
+            ASSERT_GT(notes.size(), 20u);
+
+            const auto& playHead = host.playHead;
+            const auto quarters = [&](const std::pair<juce::int64, juce::int64>& note)
+            {
+                return playHead.ppqAt(static_cast<double>(note.second)) -
+                       playHead.ppqAt(static_cast<double>(note.first));
+            };
+            const double firstLength = quarters(notes.front());
+            for (const auto& note : notes)
+            {
+                const double quartersPerSample = playHead.ppqAt(static_cast<double>(note.second) + 1.0) -
+                                                 playHead.ppqAt(static_cast<double>(note.second));
+                EXPECT_LE(std::abs(quarters(note) - firstLength) / quartersPerSample, 2.0)
+                    << "the note at host sample " << note.first;
+            }
+        }
+}
