@@ -338,6 +338,17 @@ TEST(HostTransport, EveryNoteLandsOnItsQuarterWhateverTheHostDoes)
              host.ramp = {{8.0, 24.0, 160.0}};
          },
          64},
+        // A landing further into a ramp than the starts tried is followed as any smooth ramp is, from a fit
+        // of the host's last positions.
+        {"Ardour's ramp 100 -> 180 over bars 3 to 31, played from bar 22", true, false, 48000.0, 1024, 480000,
+         [&](SimulatedTransport& host)
+         {
+             ardourVst3(host);
+             host.bpm = 100.0;
+             host.startPpq = 84.0;
+             host.ramp = {{8.0, 120.0, 180.0}};
+         },
+         3},
         {"Ardour's ramp 120 -> 160 from where playing starts, bar 3", true, false, 48000.0, 1024, 480000,
          [&](SimulatedTransport& host)
          {
