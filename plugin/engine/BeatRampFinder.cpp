@@ -117,9 +117,12 @@ bool BeatRampFinder::narrow(Ramp& ramp, const Told& told) const
 {
     if (told.sample > ramp.anchorSample)
     {
+        // The place reached rises with k: a bound is solved for only where the position cuts the range.
         const double reach = told.halfTick + ramp.slack;
-        ramp.lowestRate = std::max(ramp.lowestRate, rateFor(ramp, told.sample, told.ppq - reach));
-        ramp.highestRate = std::min(ramp.highestRate, rateFor(ramp, told.sample, told.ppq + reach));
+        if (ppqAt(ramp, ramp.lowestRate, told.sample) < told.ppq - reach)
+            ramp.lowestRate = std::max(ramp.lowestRate, rateFor(ramp, told.sample, told.ppq - reach));
+        if (ppqAt(ramp, ramp.highestRate, told.sample) > told.ppq + reach)
+            ramp.highestRate = std::min(ramp.highestRate, rateFor(ramp, told.sample, told.ppq + reach));
     }
     return ramp.lowestRate <= ramp.highestRate;
 }
