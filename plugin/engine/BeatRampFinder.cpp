@@ -127,10 +127,14 @@ bool BeatRampFinder::narrow(Ramp& ramp, const Told& told) const
     return ramp.lowestRate <= ramp.highestRate;
 }
 
-void BeatRampFinder::keep(const Ramp& ramp)
+void BeatRampFinder::keep(const Ramp& ramp, std::size_t most)
 {
-    if (rampCount == rampCapacity)
-        std::move(ramps.begin() + 1, ramps.end(), ramps.begin()), --rampCount;
+    // Past `most`, the oldest goes.
+    if (rampCount >= most)
+    {
+        std::move(ramps.begin() + 1, ramps.begin() + static_cast<std::ptrdiff_t>(rampCount), ramps.begin());
+        --rampCount;
+    }
     ramps[rampCount++] = ramp;
 }
 
@@ -169,10 +173,9 @@ void BeatRampFinder::add(std::int64_t at, double hostPpq, double tick)
         const double linePpq = steadyPpqAt(told.sample);
         for (double quarter = std::floor(passedPpq) + 1.0; quarter <= linePpq; quarter += 1.0)
         {
-            if (rampCount == rampsFromTheSteadyLine)
-                std::move(ramps.begin() + 1, ramps.begin() + rampCount, ramps.begin()), --rampCount;
             keep({told.sample - (linePpq - quarter) / speed, quarter, quarter, -speed, speed,
-                  (highestOffset - lowestOffset) / 2.0});
+                  (highestOffset - lowestOffset) / 2.0},
+                 rampsFromTheSteadyLine);
         }
 
         const double offset = hostPpq - (linePpq - (lowestOffset + highestOffset) / 2.0);

@@ -66,7 +66,7 @@ private:
     // The k that brings the ramp to `ppq` at `sample`; minus infinity when none brings it that far.
     double rateFor(const Ramp& ramp, double sample, double ppq) const;
     bool narrow(Ramp& ramp, const Told& told) const;
-    void keep(const Ramp& ramp);
+    void keep(const Ramp& ramp, std::size_t most = rampCapacity);
     void beginInsideARamp();
 
     bool steady = false;

@@ -92,13 +92,13 @@ bool TransportReader::read(const Report* report, int numSamples,
         if (steadyFromHere)
         {
             ramp.clear();
-            const double carriedUncertainty = beatRamp.uncertainty();
-            beatRamp.clear();
             if (playing && timeInSamples)
                 beatRamp.restart(*timeInSamples, ppq, quartersPerSample(),
                                  position.continuity == Continuity::continues
-                                     ? carriedUncertainty
+                                     ? beatRamp.uncertainty()
                                      : uncertaintyOf(*report, *timeInSamples));
+            else
+                beatRamp.clear();
         }
         if (report->ppqPosition && timeInSamples && playing)
         {
