@@ -22,11 +22,11 @@ void Beat::setBarPositionLength(double newBarPosition, double newBarLength)
     barLength = newBarLength;
 }
 
-void Beat::applyMidiMessages(std::unique_ptr<MidiController>& controller, double modulePosition)
+void Beat::applyMidiMessages(const LoopClock& clock, NoteScheduler& scheduler, Bars modulePosition)
 {
-    const double onBar = modulePosition + barPosition;
+    const Bars onBar = modulePosition + Bars{barPosition};
 
-    if (values.beatOnOff->load() == 0.0f || !controller->coversBar(onBar))
+    if (values.beatOnOff->load() == 0.0f || !clock.coversBar(onBar))
         return;
 
     const auto noteNumber =
@@ -45,8 +45,9 @@ void Beat::applyMidiMessages(std::unique_ptr<MidiController>& controller, double
     noteOffMessage.setNoteNumber(noteNumber);
     noteOnMessage.setVelocity(velocity);
 
-    const double offBar = std::fma(
-        barLength, static_cast<double>(Families::noteLength.clamp(values.noteLength->load())), onBar);
+    const Bars offBar{std::fma(
+        barLength, static_cast<double>(Families::noteLength.clamp(values.noteLength->load())), onBar.in())};
 
-    controller->addMidiMessage(noteOnMessage, onBar, noteOffMessage, offBar, values.sustain->load() != 0.0f);
+    if (const auto place = clock.placeNote(onBar, offBar))
+        scheduler.schedule(noteOnMessage, noteOffMessage, *place, values.sustain->load() != 0.0f);
 }

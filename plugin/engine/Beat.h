@@ -1,6 +1,7 @@
 #pragma once
 
-#include "engine/MidiController.h"
+#include "engine/LoopClock.h"
+#include "engine/NoteScheduler.h"
 #include "engine/ParameterFamilies.h"
 #include "engine/RawValues.h"
 #include "engine/qvMidiMessage.h"
@@ -11,14 +12,14 @@
 #include <memory>
 #include <string>
 
-// One step of a module: hands its note to the controller when its time falls in the current block.
+// One step of a module: hands its note to the scheduler when its time falls in the current block.
 class Beat
 {
 public:
     Beat(std::map<std::string, std::atomic<float>*>& parameterValues, int moduleIndex, int beatIndex);
 
     void setBarPositionLength(double newBarPosition, double newBarLength);
-    void applyMidiMessages(std::unique_ptr<MidiController>& controller, double modulePosition);
+    void applyMidiMessages(const LoopClock& clock, NoteScheduler& scheduler, Bars modulePosition);
 
     // The note a step plays, from raw values each clamped to its range: the base note moved by the step's
     // octaves and semitones. Its whole part is the note number; outside 0 to 127 nothing plays.

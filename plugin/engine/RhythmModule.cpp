@@ -37,7 +37,7 @@ double RhythmModule::calculateBarSpan() const
     return grid.stepLength() * grid.selection;
 }
 
-void RhythmModule::generateMidi(std::unique_ptr<MidiController>& controller)
+void RhythmModule::generateMidi(const LoopClock& clock, NoteScheduler& scheduler)
 {
     if (!placedInLoop || !isTurnedOn())
         return;
@@ -48,14 +48,14 @@ void RhythmModule::generateMidi(std::unique_ptr<MidiController>& controller)
     const auto lastBeat = static_cast<int>(std::ceil(grid.selection));
     const double lastBeatBar = grid.stepPosition(lastBeat - 1);
 
-    if (!controller->coversBars(modulePosition, modulePosition + lastBeatBar))
+    if (!clock.coversBars(Bars{modulePosition}, Bars{modulePosition + lastBeatBar}))
         return;
 
     for (int j = 1; j <= lastBeat; ++j)
     {
         auto& beat = beats[static_cast<size_t>(j - 1)];
         beat->setBarPositionLength(grid.stepPosition(j - 1), grid.stepLength());
-        beat->applyMidiMessages(controller, modulePosition);
+        beat->applyMidiMessages(clock, scheduler, Bars{modulePosition});
     }
 }
 

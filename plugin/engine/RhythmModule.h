@@ -1,7 +1,8 @@
 #pragma once
 
 #include "engine/Beat.h"
-#include "engine/MidiController.h"
+#include "engine/LoopClock.h"
+#include "engine/NoteScheduler.h"
 #include "engine/RawValues.h"
 
 #include <atomic>
@@ -19,7 +20,7 @@ public:
     // Places a switched-on module at runningBars and advances runningBars by its length.
     void getNumberOfBars(double& runningBars);
     double calculateBarSpan() const;
-    void generateMidi(std::unique_ptr<MidiController>& controller);
+    void generateMidi(const LoopClock& clock, NoteScheduler& scheduler);
 
     // Called before each layout: a module that no playing-order entry places stays silent.
     void leaveLoop() { placedInLoop = false; }

@@ -3,7 +3,8 @@
 #include "engine/ParameterFamilies.h"
 
 Sequencer::Sequencer(std::map<std::string, std::atomic<float>*>& parameterValues)
-    : midiController(std::make_unique<MidiController>(parameterValues))
+    : clock(parameterValues), scheduler(static_cast<std::size_t>(ProjectSettings::numberOfModuleSlots *
+                                                                 ProjectSettings::numberOfBeatSlots))
 {
     for (int r = 0; r < ProjectSettings::numberOfModuleSlots; ++r)
     {
@@ -14,12 +15,13 @@ Sequencer::Sequencer(std::map<std::string, std::atomic<float>*>& parameterValues
     barOffset = RawValues::find(RawValues::from(parameterValues), ParameterIds::barOffset);
 }
 
-void Sequencer::initialise(double sampleRate, int samplesPerBlock)
+void Sequencer::initialise(double sampleRate, int)
 {
-    midiController->initialise(sampleRate, samplesPerBlock);
+    clock.initialise(sampleRate);
+    scheduler.initialise(sampleRate);
 }
 
-double Sequencer::layOutModules()
+Bars Sequencer::layOutModules()
 {
     for (auto& module : rhythmModules)
         module->leaveLoop();
@@ -35,30 +37,32 @@ double Sequencer::layOutModules()
             rhythmModules[static_cast<size_t>(slot)]->getNumberOfBars(runningBars);
     }
 
-    return runningBars;
+    return Bars{runningBars};
 }
 
-void Sequencer::generateMidi(std::list<qvMidiMessage>& out, MidiController::playPositionInformation& position,
-                             int numSamples)
+void Sequencer::generateMidi(std::list<qvMidiMessage>& out, const HostPosition& position, int numSamples)
 {
-    midiController->calculateBufferSamples(position, layOutModules(), numSamples);
+    const auto change = clock.startBlock(position, layOutModules(), numSamples);
+    scheduler.startBlock(clock.getBlockStart(), clock.getBlockLength(), change);
 
-    do
+    for (bool windows = true; windows; windows = clock.nextWindows())
     {
         for (auto& module : rhythmModules)
-            module->generateMidi(midiController);
-    } while (midiController->nextWindows());
+            module->generateMidi(clock, scheduler);
+        scheduler.startScheduledNotes();
+    }
 
-    midiController->applyMidiMessages(out);
+    scheduler.finishBlock(out, clock.playsLoop());
 }
 
 Sequencer::PlayingStep Sequencer::findPlayingStep() const
 {
-    const double bars = midiController->getPlayedBars();
+    const auto played = clock.getPlayedBars();
 
-    if (bars < 0.0)
+    if (!played)
         return {};
 
+    const double bars = played->in();
     for (std::size_t r = 0; r < rhythmModules.size(); ++r)
         if (const int beat = rhythmModules[r]->beatAt(bars); beat > 0)
             return {static_cast<int>(r), beat, bars};

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "engine/MidiController.h"
+#include "engine/HostPosition.h"
+#include "engine/LoopClock.h"
+#include "engine/NoteScheduler.h"
 #include "engine/RhythmModule.h"
 #include "engine/qvMidiMessage.h"
 
@@ -20,16 +22,15 @@ public:
     void initialise(double sampleRate, int samplesPerBlock);
 
     // Free (false) runs the loop on the engine's own clock; Sync (true) follows the host's position.
-    void setFollowsHost(bool shouldFollowHost) { midiController->setFollowsHost(shouldFollowHost); }
-    void setOutputChannel(int channel) { midiController->setOutputChannel(channel); }
-    void generateMidi(std::list<qvMidiMessage>& out, MidiController::playPositionInformation& position,
-                      int numSamples);
+    void setFollowsHost(bool shouldFollowHost) { clock.setFollowsHost(shouldFollowHost); }
+    void setOutputChannel(int channel) { scheduler.setOutputChannel(channel); }
+    void generateMidi(std::list<qvMidiMessage>& out, const HostPosition& position, int numSamples);
 
     // Ends every sounding note at offset 0, for a stopped transport.
-    void releaseNotes(std::list<qvMidiMessage>& out) { midiController->releaseNoteOffs(out); }
+    void releaseNotes(std::list<qvMidiMessage>& out) { scheduler.releaseNoteOffs(out); }
 
     // Gives back the records that generateMidi or releaseNotes handed out, once they have been written.
-    void recycle(std::list<qvMidiMessage>& used) { midiController->recycle(used); }
+    void recycle(std::list<qvMidiMessage>& used) { scheduler.recycle(used); }
 
     // The step sounding at the end of the block just played: its module slot (-1 when none) and beat
     // (from 1), and the loop's position in bars.
@@ -41,16 +42,18 @@ public:
     };
     PlayingStep findPlayingStep() const;
 
-    const MidiController& getMidiController() const { return *midiController; }
+    const LoopClock& getClock() const { return clock; }
+    const NoteScheduler& getScheduler() const { return scheduler; }
     const RhythmModule& getModule(int moduleSlot) const
     {
         return *rhythmModules[static_cast<size_t>(moduleSlot)];
     }
 
 private:
-    double layOutModules();
+    Bars layOutModules();
 
-    std::unique_ptr<MidiController> midiController;
+    LoopClock clock;
+    NoteScheduler scheduler;
     std::vector<std::atomic<float>*> readOrder;
     std::vector<std::unique_ptr<RhythmModule>> rhythmModules;
     std::atomic<float>* barOffset;

@@ -1,5 +1,7 @@
 #include "engine/TransportReader.h"
 
+#include "engine/LoopClock.h"
+
 #include <cmath>
 
 namespace
@@ -17,8 +19,7 @@ void TransportReader::prepare(double newSampleRate)
     sampleRate = newSampleRate;
 }
 
-bool TransportReader::read(const Report* report, int numSamples,
-                           MidiController::playPositionInformation& position)
+bool TransportReader::read(const Report* report, int numSamples, HostPosition& position)
 {
     const double lastQuartersPerSample = quartersPerSample();
     const double lastBpm = bpm;
@@ -30,7 +31,7 @@ bool TransportReader::read(const Report* report, int numSamples,
         countedTime = *timeInSamples + lastBlockSamples;
 
     position.continuity = Continuity::continues;
-    position.skippedSamples = 0.0;
+    position.skippedSamples = Samples{};
 
     if (report == nullptr)
     {
@@ -79,7 +80,7 @@ bool TransportReader::read(const Report* report, int numSamples,
                               : countedIn && playing ? Continuity::countInEnds
                                                      : Continuity::unknown;
         if (position.continuity == Continuity::skipped)
-            position.skippedSamples = static_cast<double>(*report->timeInSamples - *countedTime);
+            position.skippedSamples = Samples{static_cast<double>(*report->timeInSamples - *countedTime)};
 
         ppq = positionOf(*report, position.continuity, countedPpq, lastQuartersPerSample);
         barStartPpq = report->ppqPositionOfLastBarStart.value_or(0.0);
@@ -139,8 +140,8 @@ bool TransportReader::read(const Report* report, int numSamples,
         position.bpm = meanQuartersPerSample * 60.0 * sampleRate;
         position.speedChange = ramping->acceleration * numSamples / meanQuartersPerSample;
     }
-    position.ppqPosition = ppq;
-    position.ppqPositionOfLastBarStart = barStartPpq;
+    position.ppqPosition = Quarters{ppq};
+    position.ppqPositionOfLastBarStart = Quarters{barStartPpq};
     position.timeSigNumerator = numerator;
     position.timeSigDenominator = denominator;
     return playing;
@@ -181,12 +182,12 @@ void TransportReader::readBarsAndBeats(Report& report, bool followsOn)
                                  : reading->ppq;
 }
 
-MidiController::Continuity TransportReader::continuityOf(const Report& report, double countedPpq) const
+HostPosition::Continuity TransportReader::continuityOf(const Report& report, double countedPpq) const
 {
     // A musical position that follows on is trusted over the sample count: JUCE's VST3 client reports a
     // pre-roll's negative sample positions as zero.
     if (report.ppqPosition && std::abs(*report.ppqPosition - countedPpq) / quartersPerSample() <=
-                                  MidiController::jumpToleranceSeconds * sampleRate)
+                                  LoopClock::jumpToleranceSeconds * sampleRate)
         return Continuity::continues;
 
     if (report.timeInSamples && timeInSamples)
@@ -205,7 +206,7 @@ MidiController::Continuity TransportReader::continuityOf(const Report& report, d
             !report.ppqPosition ||
             std::abs(*report.ppqPosition - countedPpq - static_cast<double>(gap) * quartersPerSample()) /
                     quartersPerSample() <=
-                MidiController::jumpToleranceSeconds * sampleRate;
+                LoopClock::jumpToleranceSeconds * sampleRate;
         if (gap > 0 && static_cast<double>(gap) <= missedCyclesLimitSeconds * sampleRate && musicAgrees)
             return Continuity::skipped;
         return Continuity::jumped;

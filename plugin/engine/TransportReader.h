@@ -3,7 +3,7 @@
 #include "engine/BarBeatPosition.h"
 #include "engine/BarsToQuarters.h"
 #include "engine/BeatRampFinder.h"
-#include "engine/MidiController.h"
+#include "engine/HostPosition.h"
 #include "engine/TempoRampFollower.h"
 
 #include <cstdint>
@@ -67,10 +67,10 @@ public:
 
     // One block: `report` is null when the host told nothing. Fills `position` and returns whether the
     // transport plays.
-    bool read(const Report* report, int numSamples, MidiController::playPositionInformation& position);
+    bool read(const Report* report, int numSamples, HostPosition& position);
 
 private:
-    using Continuity = MidiController::Continuity;
+    using Continuity = HostPosition::Continuity;
 
     void readBarsAndBeats(Report& report, bool followsOn);
     // How far, in quarters, the truth may lie from the position this block was placed at.

@@ -92,7 +92,7 @@ void QuorvinAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
     if (hostPlayHead == nullptr)
         return;
 
-    MidiController::playPositionInformation position;
+    HostPosition position;
     std::list<qvMidiMessage> messages;
 
     sequencer->setFollowsHost(followsHost.load());
@@ -119,7 +119,7 @@ void QuorvinAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
 }
 
 bool QuorvinAudioProcessor::readTransport(juce::AudioPlayHead& hostPlayHead, int numSamples,
-                                          MidiController::playPositionInformation& position)
+                                          HostPosition& position)
 {
     const auto hostPosition = hostPlayHead.getPosition();
 

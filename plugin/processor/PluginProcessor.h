@@ -97,7 +97,7 @@ private:
     void writeMessages(std::list<qvMidiMessage>& messages, juce::MidiBuffer& midi);
     void publishPlayhead(int moduleSlot, int beat, double loopBars);
     bool readTransport(juce::AudioPlayHead& hostPlayHead, int numSamples,
-                       MidiController::playPositionInformation& position);
+                       HostPosition& position);
 
     std::list<std::string> parameterIds;
     juce::AudioProcessorValueTreeState valueTreeState;

@@ -158,7 +158,7 @@ TEST(MendedFaults, LoopWithoutLengthPlaysNothingAndReleasesItsNotes)
     EXPECT_EQ(player.noteOns().size(), 1u);
     ASSERT_EQ(player.noteOffs().size(), 1u);
     EXPECT_EQ(player.noteOffs()[0].sample, 1024) << "released at the first block without a loop";
-    EXPECT_EQ(player.sequencer.getMidiController().getLoopLength(), 0.0);
+    EXPECT_FALSE(player.sequencer.getClock().playsLoop());
 
     EnginePlayer stalled(48000.0, 0.0); // a host reporting no tempo
     stalled.play(10000);

@@ -8,36 +8,42 @@ namespace
 {
 constexpr double samplesPerBar = 96000.0; // 120 BPM at 48 kHz
 
-// A controller on its own, at 120 BPM and 48 kHz, with a three-bar loop.
+// A loop clock and a note scheduler on their own, at 120 BPM and 48 kHz, with a three-bar loop.
 struct ControllerFixture
 {
     RawParameters parameters;
-    MidiController controller{parameters.map()};
-    MidiController::playPositionInformation position{120.0, 0.0, 0.0};
+    LoopClock clock{parameters.map()};
+    NoteScheduler scheduler{64};
+    HostPosition position{120.0};
     std::list<qvMidiMessage> out;
 
-    ControllerFixture() { controller.initialise(48000.0, 512); }
+    ControllerFixture()
+    {
+        clock.initialise(48000.0);
+        scheduler.initialise(48000.0);
+    }
 
     void startBlock(int numSamples, double loopBars = 3.0)
     {
-        controller.calculateBufferSamples(position, loopBars, numSamples);
+        const auto change = clock.startBlock(position, Bars{loopBars}, numSamples);
+        scheduler.startBlock(clock.getBlockStart(), clock.getBlockLength(), change);
     }
 
     void addNote(int note, double onBar, double offBar, bool sustain = false)
     {
-        auto on = qvMidiMessage::noteOn(1, note, 1.0f);
-        auto off = qvMidiMessage::noteOff(1, note);
-        controller.addMidiMessage(on, onBar, off, offBar, sustain);
+        if (const auto place = clock.placeNote(Bars{onBar}, Bars{offBar}))
+            scheduler.schedule(qvMidiMessage::noteOn(1, note, 1.0f), qvMidiMessage::noteOff(1, note), *place,
+                               sustain);
     }
 
     // (offset, note-on?, note) of each record the block hands over, in order.
     std::vector<std::tuple<int, bool, int>> finishBlock()
     {
-        controller.applyMidiMessages(out);
+        scheduler.finishBlock(out, clock.playsLoop());
         std::vector<std::tuple<int, bool, int>> records;
         for (const auto& m : out)
             records.emplace_back(static_cast<int>(m.getTimeStamp()), m.isNoteOn(), m.getNoteNumber());
-        controller.recycle(out);
+        scheduler.recycle(out);
         return records;
     }
 };
@@ -56,7 +62,7 @@ TEST(MidiScheduling, DefaultPatternLandsOnTheWorkedExampleOffsets)
     EnginePlayer player;
     player.play(40000);
 
-    EXPECT_EQ(player.sequencer.getMidiController().getLoopLength(), 288000.0);
+    EXPECT_EQ(player.sequencer.getClock().getLoopLength(), Samples{288000.0});
     EXPECT_EQ(offsetOf(player.noteOns(), 24000), 448) << "block 23552 to 24063";
     EXPECT_EQ(offsetOf(player.noteOffs(), 36000), 160) << "block 35840 to 36351";
 }
@@ -68,11 +74,11 @@ TEST(MidiScheduling, BlockCrossingTheLoopEndHasTwoWindows)
     player.events.clear();
     player.playBlock(512);
 
-    const auto& controller = player.sequencer.getMidiController();
+    const auto& clock = player.sequencer.getClock();
     // A block takes the notes that round to its samples: its windows run half a sample early.
-    EXPECT_EQ(controller.getFirstWindow(), std::make_pair(287743.5, 288000.0));
-    EXPECT_EQ(controller.getSecondWindow(), std::make_pair(0.0, 255.5));
-    EXPECT_EQ(controller.getLoopPosition(), 255.5);
+    EXPECT_EQ(clock.getFirstWindow(), std::make_pair(287743.5, 288000.0));
+    EXPECT_EQ(clock.getSecondWindow(), std::make_pair(0.0, 255.5));
+    EXPECT_EQ(clock.getLoopPosition(), Samples{255.5});
 
     const auto ons = player.noteOns();
     ASSERT_EQ(ons.size(), 1u);
@@ -90,10 +96,14 @@ TEST(MidiScheduling, OffsetsRoundHalfUpAndLateNotesWaitForTheNextBlock)
     const Case cases[] = {{0.0, 0},     {99.4, 99},  {99.5, 100}, {99.6, 100},
                           {511.4, 511}, {511.5, -1}, {511.7, -1}, {512.0, -1}};
 
-    ControllerFixture f;
-    f.startBlock(512);
     for (const auto& c : cases)
-        EXPECT_EQ(f.controller.getLocation(c.loopSample / samplesPerBar), c.offset) << c.loopSample;
+    {
+        ControllerFixture f;
+        f.startBlock(512);
+        f.addNote(36, c.loopSample / samplesPerBar, c.loopSample / samplesPerBar + 0.25);
+        const auto records = f.finishBlock();
+        EXPECT_EQ(records.empty() ? -1 : std::get<0>(records.front()), c.offset) << c.loopSample;
+    }
 }
 
 TEST(MidiScheduling, NoteStartingOutsideTheBlockSchedulesNothing)
@@ -102,7 +112,7 @@ TEST(MidiScheduling, NoteStartingOutsideTheBlockSchedulesNothing)
     f.startBlock(512);
     f.addNote(36, 0.5, 0.001); // its note-off would even fall in this block
     EXPECT_TRUE(f.finishBlock().empty());
-    EXPECT_EQ(f.controller.getNumQueuedNoteOffs(), 0u);
+    EXPECT_EQ(f.scheduler.getNumSoundingNotes(), 0u);
 }
 
 TEST(MidiScheduling, ResetLoopRealignsToTheNextBarLine)

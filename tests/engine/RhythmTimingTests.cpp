@@ -88,7 +88,7 @@ TEST(RhythmTiming, ModulesAreLaidOutInPlayingOrder)
 
         for (const auto& [slot, bars] : c.modulePositions)
             EXPECT_NEAR(player.sequencer.getModule(slot).getModulePosition(), bars, 1e-6) << c.name << " slot " << slot;
-        EXPECT_NEAR(player.sequencer.getMidiController().getLoopLength(), c.loopBars * samplesPerBar, 0.01) << c.name;
+        EXPECT_NEAR(player.sequencer.getClock().getLoopLength().in(), c.loopBars * samplesPerBar, 0.01) << c.name;
     }
 }
 
@@ -138,7 +138,7 @@ TEST(RhythmTiming, BeatsFollowTheModuleGrid)
         turnOffModules(player.parameters, {1, 2});
         c.setUp(player.parameters);
         player.playBlock(512);
-        const auto loop = static_cast<std::int64_t>(std::lround(player.sequencer.getMidiController().getLoopLength()));
+        const auto loop = static_cast<std::int64_t>(std::lround(player.sequencer.getClock().getLoopLength().in()));
         player.play(loop - 1);
 
         EXPECT_EQ(samplesOf(player.noteOns()), c.noteOns) << c.name;

@@ -55,6 +55,10 @@ public:
     std::int64_t playedSamples = 0;
     std::vector<PlayedEvent> events;
 
+    // How the next block meets the last one; it goes back to `unknown` once played.
+    HostPosition::Continuity nextContinuity = HostPosition::Continuity::unknown;
+    int missedSamples = 0; // before the next block, with Continuity::skipped
+
     // Called before each block with the block's start sample; lets a test change raw values mid-play.
     std::function<void(std::int64_t)> beforeBlock;
 
@@ -73,8 +77,17 @@ public:
             ppqOfLastBarStart = std::floor(ppqPosition / quartersPerBar) * quartersPerBar;
         }
 
-        MidiController::playPositionInformation position{bpm, ppqPosition, ppqOfLastBarStart,
-                                                         timeSigNumerator, timeSigDenominator};
+        const HostPosition position{bpm,
+                                    Quarters{ppqPosition},
+                                    Quarters{ppqOfLastBarStart},
+                                    timeSigNumerator,
+                                    timeSigDenominator,
+                                    nextContinuity,
+                                    Samples{static_cast<double>(missedSamples)}};
+        nextContinuity = HostPosition::Continuity::unknown;
+        missedSamples = 0;
+        lastBlockPpq = ppqPosition;
+        lastBlockSamples = numSamples;
         std::list<qvMidiMessage> messages;
         sequencer.generateMidi(messages, position, numSamples);
         record(messages);
@@ -100,6 +113,26 @@ public:
         originBpm = bpm;
     }
 
+    // The host plays the last block again (as Ardour does at a count-in's end): its position goes back to
+    // that block's start, while the samples heard go on.
+    void replayLastBlock()
+    {
+        if (followsHostTimeline)
+            setHostPosition(lastBlockPpq);
+        ppqPosition = lastBlockPpq;
+        nextContinuity = HostPosition::Continuity::replayed;
+        playBlock(lastBlockSamples);
+    }
+
+    // The host misses cycles: `samples` pass unplayed, and the next block says so.
+    void missCycles(int samples)
+    {
+        playedSamples += samples;
+        ppqPosition += samples / sampleRate * bpm / 60.0;
+        nextContinuity = HostPosition::Continuity::skipped;
+        missedSamples = samples;
+    }
+
     void stop()
     {
         std::list<qvMidiMessage> messages;
@@ -120,6 +153,8 @@ private:
                static_cast<double>(playedSamples - originSample) * originBpm / (60.0 * sampleRate);
     }
 
+    double lastBlockPpq = 0.0;
+    int lastBlockSamples = 0;
     double originPpq = 0.0;
     std::int64_t originSample = 0;
     double originBpm = bpm;

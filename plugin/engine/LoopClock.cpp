@@ -1,12 +1,10 @@
-#include "engine/MidiController.h"
+#include "engine/LoopClock.h"
 
 #include "engine/ParameterIds.h"
-#include "engine/ProjectSettings.h"
 #include "engine/RawValues.h"
 
 #include <algorithm>
 #include <cmath>
-#include <tuple>
 
 namespace
 {
@@ -38,12 +36,7 @@ bool contains(const std::pair<double, double>& window, double samples)
     return window.first <= samples && samples < window.second;
 }
 
-int sampleOf(double position)
-{
-    return static_cast<int>(std::floor(position + 0.5));
-}
-
-double quartersPerHostBar(const MidiController::playPositionInformation& position)
+double quartersPerHostBar(const HostPosition& position)
 {
     if (position.timeSigNumerator < 1 || position.timeSigDenominator < 1)
         return 4.0;
@@ -51,19 +44,15 @@ double quartersPerHostBar(const MidiController::playPositionInformation& positio
 }
 } // namespace
 
-MidiController::MidiController(std::map<std::string, std::atomic<float>*>& parameterValues)
-    : spareMessages(maximumMessages),
-      resetLoop(RawValues::find(RawValues::from(parameterValues), ParameterIds::resetLoop))
+LoopClock::LoopClock(std::map<std::string, std::atomic<float>*>& parameterValues)
+    : resetLoop(RawValues::find(RawValues::from(parameterValues), ParameterIds::resetLoop))
 {
-    scheduledNotes.reserve(static_cast<std::size_t>(ProjectSettings::numberOfModuleSlots) *
-                           static_cast<std::size_t>(ProjectSettings::numberOfBeatSlots));
 }
 
-void MidiController::initialise(double newSampleRate, int)
+void LoopClock::initialise(double newSampleRate)
 {
     playedThisBlock = false;
     sampleRate = newSampleRate;
-    shortestNoteSamples = static_cast<std::int64_t>(std::ceil(sampleRate * shortestNoteSeconds));
     loopPosition = 0.0;
     fromTheTop = true;
     positionSamplesPerBar = 0.0;
@@ -75,7 +64,7 @@ void MidiController::initialise(double newSampleRate, int)
     lastBlockSamples = 0;
 }
 
-void MidiController::setFollowsHost(bool shouldFollowHost)
+void LoopClock::setFollowsHost(bool shouldFollowHost)
 {
     if (followsHost == shouldFollowHost)
         return;
@@ -84,27 +73,33 @@ void MidiController::setFollowsHost(bool shouldFollowHost)
     expectingPosition = false;
 }
 
-double MidiController::getPlayedBars() const
+std::optional<Bars> LoopClock::getPlayedBars() const
 {
     if (!playedThisBlock)
-        return -1.0;
-    return wrapInto(loopPosition + halfSample, loopLength) * loopBars / loopLength;
+        return std::nullopt;
+    return Bars{wrapInto(loopPosition + halfSample, loopLength) * loopBars / loopLength};
 }
 
-void MidiController::calculateBufferSamples(playPositionInformation& position, double newLoopBars, int n)
+void LoopClock::playNothing()
+{
+    firstWindow = secondWindow = {-1.0, -1.0};
+    samplesLeft = windowsLength = 0.0;
+}
+
+ClockChange LoopClock::startBlock(const HostPosition& position, Bars newLoopBars, int n)
 {
     if (position.continuity == Continuity::replayed)
         takeBackLastBlock();
     else if (position.continuity == Continuity::skipped)
-        clockSample += static_cast<std::int64_t>(std::llround(position.skippedSamples));
+        clockSample += static_cast<std::int64_t>(std::llround(position.skippedSamples.in()));
 
     lastBlockStart = {loopPosition, positionSamplesPerBar, clockSample, fromTheTop, false};
 
+    change = {};
     numSamples = std::max(n, 0);
     blockStart = clockSample;
     clockSample += numSamples;
-    loopBars = newLoopBars;
-    scheduledNotes.clear();
+    loopBars = newLoopBars.in();
     playedThisBlock = false;
 
     const double barsPerMinute = position.bpm / 4.0;
@@ -117,21 +112,20 @@ void MidiController::calculateBufferSamples(playPositionInformation& position, d
         loopPosition = 0.0;
         fromTheTop = true;
         positionSamplesPerBar = 0.0;
-        firstWindow = secondWindow = {-1.0, -1.0};
-        return;
+        playNothing();
+        return change;
     }
 
     // Free running, a count-in's last block is not the start yet.
     if (!followsHost && position.continuity == Continuity::countInEnds)
     {
-        firstWindow = secondWindow = {-1.0, -1.0};
-        samplesLeft = windowsLength = 0.0;
-        return;
+        playNothing();
+        return change;
     }
 
     const double previousSamplesPerBar = positionSamplesPerBar;
     double behindHost = followsHost ? 0.0 : followHostsBars(position);
-    rescaleToTempo(60.0 * sampleRate / barsPerMinute);
+    stretchToTempo(60.0 * sampleRate / barsPerMinute);
     if (previousSamplesPerBar > 0.0)
         behindHost *= positionSamplesPerBar / previousSamplesPerBar;
 
@@ -140,7 +134,7 @@ void MidiController::calculateBufferSamples(playPositionInformation& position, d
     // (or ahead of) the host's position, the windows begin that much earlier (or later): what lies between
     // plays at the block's start, nothing twice.
     windowsOffset = fromTheTop ? 0.0 : -halfSample - behindHost;
-    endSoundingNotesSooner(behindHost);
+    change.movedOn = Samples{behindHost};
     samplesLeft = numSamples - halfSample - windowsOffset;
 
     if (followsHost)
@@ -149,13 +143,13 @@ void MidiController::calculateBufferSamples(playPositionInformation& position, d
         {
             firstWindow = secondWindow = {-1.0, -1.0};
             windowsLength = samplesLeft;
-            return;
+            return change;
         }
     }
     else
     {
         if (position.continuity == Continuity::skipped)
-            loopPosition += position.skippedSamples;
+            loopPosition += position.skippedSamples.in();
 
         // The loop may have become shorter than the position reached so far.
         loopPosition = wrapInto(loopPosition, loopLength);
@@ -167,39 +161,23 @@ void MidiController::calculateBufferSamples(playPositionInformation& position, d
     fromTheTop = false;
     setUpWindows(std::min(samplesLeft, loopLength));
     playedThisBlock = true;
+    return change;
 }
 
-void MidiController::rescaleToTempo(double samplesPerBar)
+void LoopClock::stretchToTempo(double samplesPerBar)
 {
-    // A new tempo keeps the loop's position in bars, as it stands at the block's start, and what is left of a
-    // sounding note lasts as many bars as it did: through a ramp its end follows the host's tempo.
+    // A new tempo keeps the loop's position in bars, as it stands at the block's start; what is left of a
+    // sounding note lasts as many bars as it did, so through a ramp its end follows the host's tempo.
     if (positionSamplesPerBar > 0.0 && samplesPerBar != positionSamplesPerBar)
     {
-        const double stretch = samplesPerBar / positionSamplesPerBar;
+        change.tempoStretch = samplesPerBar / positionSamplesPerBar;
         if (!fromTheTop)
-            loopPosition = (loopPosition + halfSample) * stretch - halfSample;
-
-        const auto from = static_cast<double>(blockStart);
-        for (auto& note : soundingNotes)
-            if (note.active && !note.held && note.endSample > from)
-                note.endSample = std::max(from + (note.endSample - from) * stretch,
-                                          static_cast<double>(note.startSample + shortestNoteSamples));
+            loopPosition = (loopPosition + halfSample) * change.tempoStretch - halfSample;
     }
     positionSamplesPerBar = samplesPerBar;
 }
 
-void MidiController::endSoundingNotesSooner(double samples)
-{
-    // The host's position moved on further than the loop counted: the notes sounding end as much sooner.
-    if (samples == 0.0)
-        return;
-    for (auto& note : soundingNotes)
-        if (note.active && !note.held)
-            note.endSample = std::max(note.endSample - samples,
-                                      static_cast<double>(note.startSample + shortestNoteSamples));
-}
-
-double MidiController::followHostsBars(const playPositionInformation& position)
+double LoopClock::followHostsBars(const HostPosition& position)
 {
     // Free running, the loop moves on by as many bars as the host's position did: a tempo change inside the
     // last block moved it by less (or more) than that block's length at its starting tempo.
@@ -213,7 +191,7 @@ double MidiController::followHostsBars(const playPositionInformation& position)
     double correction = 0.0;
     if (followsOn)
     {
-        const double hostBars = (position.ppqPosition - lastBlockPpq) / 4.0;
+        const double hostBars = (position.ppqPosition - lastBlockPpq).in() / 4.0;
         const double toHost = hostBars * positionSamplesPerBar - lastBlockSamples;
         const bool tempoChanged = samplesPerBar != positionSamplesPerBar;
 
@@ -229,7 +207,7 @@ double MidiController::followHostsBars(const playPositionInformation& position)
     return correction;
 }
 
-void MidiController::takeBackLastBlock()
+void LoopClock::takeBackLastBlock()
 {
     loopPosition = lastBlockStart.loopPosition;
     positionSamplesPerBar = lastBlockStart.positionSamplesPerBar;
@@ -240,13 +218,14 @@ void MidiController::takeBackLastBlock()
         resetLoop->store(1.0f);
 }
 
-std::optional<double> MidiController::samplesToHostBarLine(const playPositionInformation& position) const
+std::optional<double> LoopClock::samplesToHostBarLine(const HostPosition& position) const
 {
     // Decided in samples: quarter-note sums land a hair off the bar line that falls on a block's end.
     const double samplesPerQuarter = 60.0 * sampleRate / position.bpm;
     const double samplesPerHostBar = quartersPerHostBar(position) * samplesPerQuarter;
-    const double samplesIntoBar = wrapInto(
-        (position.ppqPosition - position.ppqPositionOfLastBarStart) * samplesPerQuarter, samplesPerHostBar);
+    const double samplesIntoBar =
+        wrapInto((position.ppqPosition - position.ppqPositionOfLastBarStart).in() * samplesPerQuarter,
+                 samplesPerHostBar);
 
     if (!std::isfinite(samplesIntoBar))
         return std::nullopt;
@@ -262,7 +241,7 @@ std::optional<double> MidiController::samplesToHostBarLine(const playPositionInf
     return samplesToBarLine;
 }
 
-void MidiController::realignToBarLine(const playPositionInformation& position)
+void LoopClock::realignToBarLine(const HostPosition& position)
 {
     const auto barLine = samplesToHostBarLine(position);
 
@@ -277,24 +256,25 @@ void MidiController::realignToBarLine(const playPositionInformation& position)
     lastBlockStart.restarted = true;
 }
 
-bool MidiController::placeOnHostTimeline(const playPositionInformation& position)
+bool LoopClock::placeOnHostTimeline(const HostPosition& position)
 {
     const double samplesPerQuarter = 60.0 * sampleRate / position.bpm;
     const double tolerance = jumpToleranceSeconds * sampleRate;
+    const double ppq = position.ppqPosition.in();
 
     // Without the host's sample count, a block follows on when its position is where the last one ended.
     const bool continues =
         expectingPosition &&
         (position.continuity == Continuity::unknown
-             ? std::abs(position.ppqPosition - expectedPpq) * samplesPerQuarter <= tolerance
+             ? std::abs((position.ppqPosition - expectedPpq).in()) * samplesPerQuarter <= tolerance
              : position.continuity == Continuity::continues);
 
     // A relocation, a cycle jump, a scrub or a block played again: whatever sounds ends here, and playing
     // goes on from the new position. After cycles the host missed, notes end at their own times.
     if (expectingPosition && !continues && position.continuity != Continuity::skipped)
-        endAllNotesAtStart();
+        change.jumped = true;
 
-    expectedPpq = position.ppqPosition + numSamples / samplesPerQuarter;
+    expectedPpq = Quarters{ppq + numSamples / samplesPerQuarter};
     expectingPosition = true;
 
     bool reanchored = false;
@@ -302,7 +282,7 @@ bool MidiController::placeOnHostTimeline(const playPositionInformation& position
     {
         if (const auto samplesToBarLine = samplesToHostBarLine(position))
         {
-            anchorBars = (position.ppqPosition + *samplesToBarLine / samplesPerQuarter) / 4.0;
+            anchorBars = (ppq + *samplesToBarLine / samplesPerQuarter) / 4.0;
             resetLoop->store(0.0f);
             reanchored = true;
         }
@@ -310,9 +290,9 @@ bool MidiController::placeOnHostTimeline(const playPositionInformation& position
 
     // Nothing plays before the host's time zero: the windows begin there when the block reaches it, a hair
     // early for a note on zero that the rounding of an anchor near zero puts just before it.
-    const double zeroInBlock = -position.ppqPosition * samplesPerQuarter - barLineTolerance;
+    const double zeroInBlock = -ppq * samplesPerQuarter - barLineTolerance;
     const double positionAtZero =
-        wrapInto(toLoopSamples(wrapInto(-anchorBars, loopBars)) - barLineTolerance, loopLength);
+        wrapInto(toLoopSamples(Bars{wrapInto(-anchorBars, loopBars)}) - barLineTolerance, loopLength);
 
     if (zeroInBlock >= numSamples - halfSample)
     {
@@ -328,7 +308,7 @@ bool MidiController::placeOnHostTimeline(const playPositionInformation& position
     else
     {
         const double hostPosition =
-            toLoopSamples(wrapInto(position.ppqPosition / 4.0 - anchorBars, loopBars)) - halfSample;
+            toLoopSamples(Bars{wrapInto(ppq / 4.0 - anchorBars, loopBars)}) - halfSample;
 
         // Blocks that follow on pick up exactly where the last one's windows ended, so that the host's
         // rounding neither plays a note twice nor skips one; notes keep the host's times. A restart is a
@@ -344,7 +324,7 @@ bool MidiController::placeOnHostTimeline(const playPositionInformation& position
         if (continues && !reanchored && std::abs(drift) <= absorbed)
         {
             windowsOffset -= drift;
-            endSoundingNotesSooner(drift);
+            change.movedOn += Samples{drift};
         }
         else
             loopPosition = wrapInto(hostPosition, loopLength);
@@ -354,7 +334,7 @@ bool MidiController::placeOnHostTimeline(const playPositionInformation& position
     return true;
 }
 
-void MidiController::setUpWindows(double length)
+void LoopClock::setUpWindows(double length)
 {
     windowsLength = length;
     const double end = loopPosition + length;
@@ -373,23 +353,22 @@ void MidiController::setUpWindows(double length)
     }
 }
 
-bool MidiController::nextWindows()
+bool LoopClock::nextWindows()
 {
     const double left = samplesLeft - windowsLength;
 
-    if (!hasLoop() || left <= 0.0)
+    if (!playsLoop() || left <= 0.0)
         return false;
 
-    startScheduledNotes();
     windowsOffset += windowsLength;
     samplesLeft = left;
     setUpWindows(std::min(samplesLeft, loopLength));
     return true;
 }
 
-bool MidiController::coversBars(double fromBar, double toBar) const
+bool LoopClock::coversBars(Bars fromBar, Bars toBar) const
 {
-    if (!hasLoop())
+    if (!playsLoop())
         return false;
 
     const double from = toLoopSamples(fromBar);
@@ -400,211 +379,41 @@ bool MidiController::coversBars(double fromBar, double toBar) const
     return overlaps(firstWindow) || overlaps(secondWindow);
 }
 
-bool MidiController::findBlockPosition(double bar, double& blockPosition) const
+std::optional<double> LoopClock::blockPositionOf(Bars bar) const
 {
-    if (!hasLoop())
-        return false;
+    if (!playsLoop())
+        return std::nullopt;
 
     const double d = toLoopSamples(bar);
 
     if (contains(firstWindow, d))
-        blockPosition = windowsOffset + (d - firstWindow.first);
-    else if (contains(secondWindow, d))
-        blockPosition = windowsOffset + (firstWindow.second - firstWindow.first) + d;
-    else
-        return false;
-
-    blockPosition = throughRamp(blockPosition);
-    return true;
+        return throughRamp(windowsOffset + (d - firstWindow.first));
+    if (contains(secondWindow, d))
+        return throughRamp(windowsOffset + (firstWindow.second - firstWindow.first) + d);
+    return std::nullopt;
 }
 
-double MidiController::throughRamp(double steadyPosition) const
+std::optional<NotePlace> LoopClock::placeNote(Bars on, Bars off) const
+{
+    const auto blockPosition = blockPositionOf(on);
+    if (!blockPosition)
+        return std::nullopt;
+
+    const double end = toLoopSamples(Bars{std::min(off.in(), loopBars)});
+    return NotePlace{Samples{*blockPosition}, Samples{std::max(end - toLoopSamples(on), 0.0)}};
+}
+
+double LoopClock::throughRamp(double steadyPosition) const
 {
     // The windows run at the block's mean speed; through a ramp the host moves at (1 - c/2) of it at the
     // block's start and (1 + c/2) at its end, so a place the mean speed reaches after u samples is reached
     // after t, where c t^2 / 2n + (1 - c/2) t = u.
-    const double change = blockSpeedChange;
-    if (change == 0.0 || numSamples <= 0)
+    const double speedChange = blockSpeedChange;
+    if (speedChange == 0.0 || numSamples <= 0)
         return steadyPosition;
-    const double linear = 1.0 - change / 2.0;
-    const double discriminant = linear * linear + 2.0 * change * steadyPosition / numSamples;
+    const double linear = 1.0 - speedChange / 2.0;
+    const double discriminant = linear * linear + 2.0 * speedChange * steadyPosition / numSamples;
     if (!(discriminant > 0.0))
         return steadyPosition;
     return 2.0 * steadyPosition / (linear + std::sqrt(discriminant));
-}
-
-int MidiController::toBlockOffset(double blockPosition) const
-{
-    return std::clamp(sampleOf(blockPosition), 0, std::max(numSamples - 1, 0));
-}
-
-int MidiController::getLocation(double bar) const
-{
-    double blockPosition = 0.0;
-    return findBlockPosition(bar, blockPosition) ? toBlockOffset(blockPosition) : -1;
-}
-
-void MidiController::addMidiMessage(qvMidiMessage& noteOn, double noteOnBar, qvMidiMessage& noteOff,
-                                    double noteOffBar, bool sustain)
-{
-    double blockPosition = 0.0;
-
-    if (!findBlockPosition(noteOnBar, blockPosition) || scheduledNotes.size() == scheduledNotes.capacity())
-        return;
-
-    if (noteOn.getNoteNumber() < 0 || noteOn.getNoteNumber() >= numberOfNotes)
-        return;
-
-    // A note reaching past the loop's end ends where the loop wraps.
-    const double endBar = std::min(noteOffBar, loopBars);
-    const double lengthSamples = std::max(toLoopSamples(endBar) - toLoopSamples(noteOnBar), 0.0);
-
-    scheduledNotes.push_back({blockPosition, toBlockOffset(blockPosition),
-                              static_cast<int>(scheduledNotes.size()), noteOn, noteOff, lengthSamples,
-                              sustain});
-}
-
-void MidiController::startScheduledNotes()
-{
-    std::sort(scheduledNotes.begin(), scheduledNotes.end(),
-              [](const ScheduledNote& a, const ScheduledNote& b) {
-                  return std::tie(a.location, a.blockPosition, a.order) <
-                         std::tie(b.location, b.blockPosition, b.order);
-              });
-
-    for (const auto& note : scheduledNotes)
-        startNote(note);
-
-    scheduledNotes.clear();
-}
-
-void MidiController::startNote(const ScheduledNote& note)
-{
-    // Every sounding note keeps a record for its note-off; this note needs one for each of its two.
-    if (spareMessages.size() < soundingCount + 2)
-        return;
-
-    if (holdingNoteOffs)
-    {
-        for (auto& sounding : soundingNotes)
-            if (sounding.active && sounding.held)
-                endHeldNote(sounding, note.location);
-        holdingNoteOffs = false;
-    }
-
-    auto& sameNumber = soundingNotes[static_cast<std::size_t>(note.noteOn.getNoteNumber())];
-
-    if (sameNumber.active)
-        endNote(sameNumber, std::min(note.location, endOffset(sameNumber)));
-
-    outgoingMessages.splice(outgoingMessages.end(), spareMessages, spareMessages.begin());
-    outgoingMessages.back() = note.noteOn;
-    outgoingMessages.back().setTimeStamp(note.location);
-    outgoingMessages.back().setMidiChannel(outputChannelBits);
-
-    sameNumber.noteOff = note.noteOff;
-    sameNumber.noteOff.setNoteNumber(note.noteOn.getNoteNumber());
-    sameNumber.noteOff.setMidiChannel(outputChannelBits);
-    sameNumber.startSample = blockStart + note.location;
-    sameNumber.endSample = std::max(static_cast<double>(blockStart) + note.blockPosition + note.lengthSamples,
-                                    static_cast<double>(sameNumber.startSample + shortestNoteSamples));
-    sameNumber.active = true;
-    sameNumber.held = note.sustain;
-    holdingNoteOffs = holdingNoteOffs || note.sustain;
-    ++soundingCount;
-}
-
-int MidiController::endOffset(const SoundingNote& note) const
-{
-    return std::max(sampleOf(note.endSample - static_cast<double>(blockStart)), 0);
-}
-
-void MidiController::endNote(SoundingNote& note, int location)
-{
-    // At one sample, the note-off of a note begun earlier goes before the note-ons there, so a new note of
-    // the same number is not cut off; a note that began at that sample ends after its own note-on.
-    const bool beganEarlier = note.startSample < blockStart + location;
-    const auto stamp = static_cast<double>(location);
-
-    auto before = outgoingMessages.end();
-    while (before != outgoingMessages.begin())
-    {
-        const double previous = std::prev(before)->getTimeStamp();
-
-        if (previous < stamp || (previous == stamp && !beganEarlier))
-            break;
-        --before;
-    }
-
-    outgoingMessages.splice(before, spareMessages, spareMessages.begin());
-    auto& noteOff = *std::prev(before);
-    noteOff = note.noteOff;
-    noteOff.setTimeStamp(stamp);
-
-    note.active = false;
-    --soundingCount;
-}
-
-void MidiController::endHeldNote(SoundingNote& note, int location)
-{
-    // Held until this note-on, but no shorter than the shortest note: a note-on too soon leaves it timed.
-    const auto shortestEnd = note.startSample + shortestNoteSamples;
-
-    if (blockStart + location >= shortestEnd)
-    {
-        endNote(note, location);
-        return;
-    }
-
-    note.held = false;
-    note.endSample = static_cast<double>(shortestEnd);
-}
-
-void MidiController::checkNoteOffMessages()
-{
-    // Without a loop nothing will play again to end the held notes.
-    if (!hasLoop())
-    {
-        endAllNotesAtStart();
-        return;
-    }
-
-    for (auto& sounding : soundingNotes)
-    {
-        if (soundingCount == 0)
-            break;
-        if (!sounding.active || sounding.held)
-            continue;
-
-        const int location = endOffset(sounding);
-
-        if (location < numSamples)
-            endNote(sounding, location);
-    }
-}
-
-void MidiController::applyMidiMessages(std::list<qvMidiMessage>& out)
-{
-    startScheduledNotes();
-    checkNoteOffMessages();
-    out.splice(out.end(), outgoingMessages);
-}
-
-void MidiController::endAllNotesAtStart()
-{
-    for (auto& sounding : soundingNotes)
-        if (sounding.active)
-            endNote(sounding, 0);
-    holdingNoteOffs = false;
-}
-
-void MidiController::releaseNoteOffs(std::list<qvMidiMessage>& out)
-{
-    endAllNotesAtStart();
-    out.splice(out.end(), outgoingMessages);
-}
-
-void MidiController::recycle(std::list<qvMidiMessage>& used)
-{
-    spareMessages.splice(spareMessages.end(), used);
 }
