@@ -31,11 +31,10 @@ void endTyping(juce::Component& component, bool drop)
 QuorvinAudioProcessorEditor::QuorvinAudioProcessorEditor(QuorvinAudioProcessor& p,
                                                          juce::AudioProcessorValueTreeState& state)
     : juce::AudioProcessorEditor(p), processor(p),
-      gui(state, [this](PatternReplacer::Command command) { processor.run(command); },
-          {[this] { return processor.getFollowsHost(); },
-           [this](bool shouldFollowHost) { processor.setFollowsHost(shouldFollowHost); },
-           [this] { return processor.getOutputChannel(); },
-           [this](int channel) { processor.setOutputChannel(channel); }}),
+      gui(state, {[this] { return processor.getFollowsHost(); },
+                  [this](bool shouldFollowHost) { processor.setFollowsHost(shouldFollowHost); },
+                  [this] { return processor.getOutputChannel(); },
+                  [this](int channel) { processor.setOutputChannel(channel); }}),
       history(p.getEditHistory()), keyboardAsksLeft(keyboardAsks)
 {
     processor.setPresetChooser(&presetDialogs);
@@ -86,6 +85,22 @@ void QuorvinAudioProcessorEditor::editMade(std::atomic<float>& value, float befo
 {
     history.record(value, before, after);
     editsToReport = true;
+}
+
+bool QuorvinAudioProcessorEditor::carryOut(WindowCommand command, juce::Component&)
+{
+    using Command = PatternReplacer::Command;
+
+    if (command == WindowCommand::newBeat)
+        processor.run(Command::newBeat);
+    else if (command == WindowCommand::loadBeat)
+        processor.run(Command::loadBeat);
+    else if (command == WindowCommand::saveAs)
+        processor.run(Command::saveAs);
+    else
+        return false;
+
+    return true;
 }
 
 void QuorvinAudioProcessorEditor::mouseUp(const juce::MouseEvent&)

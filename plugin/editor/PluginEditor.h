@@ -2,6 +2,7 @@
 
 #include "editor/PresetDialogs.h"
 #include "editor/guiBounds.h"
+#include "modules/WindowCommands.h"
 #include "modules/WindowEdits.h"
 #include "processor/PluginProcessor.h"
 
@@ -12,8 +13,11 @@
 // history; the host hears that its project changed from those edits alone, a few times a second at most. Ten
 // times a second the window takes in what changed elsewhere (host automation, a restore, a preset), redrawing
 // only that, and 30 times a second it follows the playhead. All of it rides on the display's refresh, which
-// the window system wakes the message thread for anyway: the window wakes it no further.
-class QuorvinAudioProcessorEditor : public juce::AudioProcessorEditor, public EditRecorder
+// the window system wakes the message thread for anyway: the window wakes it no further. It carries out the
+// file commands (through the processor's PatternReplacer).
+class QuorvinAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                    public EditRecorder,
+                                    public CommandHandler
 {
 public:
     QuorvinAudioProcessorEditor(QuorvinAudioProcessor& p, juce::AudioProcessorValueTreeState& state);
@@ -21,6 +25,7 @@ public:
 
     void resized() override;
     void editMade(std::atomic<float>& value, float before, float after) override;
+    bool carryOut(WindowCommand command, juce::Component& from) override;
 
     // Ctrl+Z undoes the last gesture made in the window; Ctrl+Shift+Z or Ctrl+Y redoes it. The window takes
     // the keyboard as it first shows, so the keys work before any click.

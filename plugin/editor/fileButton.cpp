@@ -2,13 +2,12 @@
 
 #include "look/ArtworkPaths.h"
 #include "look/Palette.h"
+#include "modules/WindowCommands.h"
 
-fileButton::fileButton(juce::AudioProcessorValueTreeState&,
-                       std::function<void(PatternReplacer::Command)> command)
+fileButton::fileButton()
     : DrawnButton({0.0f, 0.0f, 86.0f, 25.0f}, 5.0f,
                   artwork({ArtworkPaths::documentSymbol, ArtworkPaths::fileCaption}),
-                  {Palette::toggleGreen, Palette::panelGreen, Palette::white, Palette::ink}),
-      fileCommand(std::move(command))
+                  {Palette::toggleGreen, Palette::panelGreen, Palette::white, Palette::ink})
 {
     Palette::setMenuColours(menuLook);
     setInterceptsMouseClicks(true, false);
@@ -33,9 +32,9 @@ void fileButton::chooseItem(int item)
     showOn(true);
 
     if (item == newItem)
-        fileCommand(PatternReplacer::Command::newBeat);
+        WindowCommands::send(*this, WindowCommand::newBeat);
     else if (item == loadItem)
-        fileCommand(PatternReplacer::Command::loadBeat);
+        WindowCommands::send(*this, WindowCommand::loadBeat);
 
     showOn(false);
 }

@@ -1,19 +1,12 @@
 #pragma once
 
 #include "look/DrawnButton.h"
-#include "processor/PatternReplacer.h"
-
-#include <juce_audio_processors/juce_audio_processors.h>
-
-#include <functional>
-#include <string>
 
 // The File button: a menu with "new beat" and "load beat".
 class fileButton : public DrawnButton
 {
 public:
-    fileButton(juce::AudioProcessorValueTreeState& state,
-               std::function<void(PatternReplacer::Command)> fileCommand);
+    fileButton();
     ~fileButton() override;
 
     enum MenuItem
@@ -33,7 +26,6 @@ public:
 
 private:
     juce::LookAndFeel_V4 menuLook;
-    std::function<void(PatternReplacer::Command)> fileCommand;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(fileButton)
 };

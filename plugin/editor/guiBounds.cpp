@@ -10,13 +10,9 @@ namespace
 constexpr float makerWordmarkShift = 10.0f;
 } // namespace
 
-guiBounds::guiBounds(juce::AudioProcessorValueTreeState& state,
-                     std::function<void(PatternReplacer::Command)> fileCommand, Settings settings)
+guiBounds::guiBounds(juce::AudioProcessorValueTreeState& state, Settings settings)
     : viewport(new juce::Viewport(juce::String())), moduleList(state, viewport), noteButton(state),
-      channelChoice(std::move(settings.outputChannel), std::move(settings.setOutputChannel)),
-      menuRow(
-          state, std::move(fileCommand), [this] { resetLoop->store(1.0f); },
-          [this] { moduleList.duplicateLoop(); }),
+      channelChoice(std::move(settings.outputChannel), std::move(settings.setOutputChannel)), menuRow(state),
       timelineSwitch(std::move(settings.followsHost), std::move(settings.setFollowsHost)),
       keyboard(keyboardState)
 {
@@ -121,6 +117,20 @@ void guiBounds::mouseDown(const juce::MouseEvent& event)
         return;
 
     showKeyboard(false);
+}
+
+// Restart raises the "resetLoop" trigger itself, as a host does: no edit (nothing to undo, nothing told to
+// the host); the engine clears it at the bar line it restarts on.
+bool guiBounds::carryOut(WindowCommand command, juce::Component&)
+{
+    if (command == WindowCommand::restart)
+        resetLoop->store(1.0f);
+    else if (command == WindowCommand::duplicateRow)
+        moduleList.duplicateLoop();
+    else
+        return false;
+
+    return true;
 }
 
 bool guiBounds::keyPressed(const juce::KeyPress& key, juce::Component*)

@@ -6,8 +6,8 @@
 #include "editor/noteSelector.h"
 #include "editor/scrollBar.h"
 #include "editor/syncSwitch.h"
+#include "modules/WindowCommands.h"
 #include "modules/pluginBounds.h"
-#include "processor/PatternReplacer.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -17,8 +17,12 @@
 #include <string>
 
 // The window's frame: background and wordmarks, the output channel, the base-note button and its pop-up
-// keyboard, the menu row with the Sync switch beside it, and the module list in its scrolling viewport.
-class guiBounds : public juce::Component, public juce::Button::Listener, private juce::KeyListener
+// keyboard, the menu row with the Sync switch beside it, and the module list in its scrolling viewport. It
+// carries out the menu row's restart and duplicate.
+class guiBounds : public juce::Component,
+                  public juce::Button::Listener,
+                  public CommandHandler,
+                  private juce::KeyListener
 {
 public:
     // What the window reads and sets of the plug-in beside its parameters: the timeline mode and the output
@@ -31,8 +35,7 @@ public:
         std::function<void(int)> setOutputChannel;
     };
 
-    guiBounds(juce::AudioProcessorValueTreeState& state,
-              std::function<void(PatternReplacer::Command)> fileCommand, Settings settings);
+    guiBounds(juce::AudioProcessorValueTreeState& state, Settings settings);
     ~guiBounds() override;
 
     void updateGui(juce::String presetName);
@@ -45,6 +48,7 @@ public:
     void resized() override;
     void buttonClicked(juce::Button* button) override;
     void mouseDown(const juce::MouseEvent& event) override;
+    bool carryOut(WindowCommand command, juce::Component& from) override;
 
 private:
     using juce::Component::keyPressed;

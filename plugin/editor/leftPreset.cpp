@@ -2,6 +2,7 @@
 
 #include "look/ArtworkPaths.h"
 #include "look/Palette.h"
+#include "modules/WindowCommands.h"
 
 namespace
 {
@@ -9,10 +10,14 @@ namespace
 const juce::Rectangle<float> iconArea{5.0f, 5.0f, 15.0f, 15.0f};
 } // namespace
 
-leftPreset::leftPreset(juce::AudioProcessorValueTreeState&, std::function<void()> onPress)
+leftPreset::leftPreset()
     : DrawnButton({0.0f, 0.0f, 24.5f, 25.0f}, 5.0f, {fittedGlyph(ArtworkPaths::loopBackArrow, iconArea)},
                   {Palette::selectionGreen, Palette::panelGreen, Palette::white, Palette::black})
 {
     setTooltip("Restart the loop at the next bar line");
-    onClick = std::move(onPress);
+}
+
+void leftPreset::clicked()
+{
+    WindowCommands::send(*this, WindowCommand::restart);
 }

@@ -2,16 +2,15 @@
 
 #include "look/DrawnButton.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
-
-#include <functional>
-
 // The restart button: the loop starts again at the host's next bar line.
 class leftPreset : public DrawnButton
 {
 public:
-    leftPreset(juce::AudioProcessorValueTreeState& state, std::function<void()> onPress);
+    leftPreset();
 
 private:
+    using juce::Button::clicked;
+    void clicked() override;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(leftPreset)
 };

@@ -1,10 +1,6 @@
 #include "editor/menuBar.h"
 
-menuBar::menuBar(juce::AudioProcessorValueTreeState& state,
-                 std::function<void(PatternReplacer::Command)> fileCommand, std::function<void()> restart,
-                 std::function<void()> duplicate)
-    : restartButton(state, std::move(restart)), duplicateButton(state, std::move(duplicate)),
-      nameDisplay(state), fileMenuButton(state, fileCommand), saveButton(state, fileCommand)
+menuBar::menuBar(juce::AudioProcessorValueTreeState& state) : nameDisplay(state)
 {
     restartButton.setComponentID("restart");
     duplicateButton.setComponentID("duplicate");

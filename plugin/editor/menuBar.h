@@ -5,15 +5,15 @@
 #include "editor/leftPreset.h"
 #include "editor/rightPreset.h"
 #include "editor/saveAsButton.h"
-#include "processor/PatternReplacer.h"
 
-// The menu row: restart, duplicate, the pattern's name, File and Save As.
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// The menu row: restart, duplicate, the pattern's name, File and Save As. Its buttons send their commands
+// (WindowCommands) to the window's frame and editor.
 class menuBar : public juce::Component
 {
 public:
-    menuBar(juce::AudioProcessorValueTreeState& state,
-            std::function<void(PatternReplacer::Command)> fileCommand, std::function<void()> restart,
-            std::function<void()> duplicate);
+    explicit menuBar(juce::AudioProcessorValueTreeState& state);
     ~menuBar() override;
 
     void updateGui(juce::String presetName);

@@ -2,6 +2,7 @@
 
 #include "look/ArtworkPaths.h"
 #include "look/Palette.h"
+#include "modules/WindowCommands.h"
 
 namespace
 {
@@ -9,10 +10,14 @@ namespace
 const juce::Rectangle<float> iconArea{5.0f, 5.0f, 15.0f, 15.0f};
 } // namespace
 
-rightPreset::rightPreset(juce::AudioProcessorValueTreeState&, std::function<void()> onPress)
+rightPreset::rightPreset()
     : DrawnButton({0.0f, 0.0f, 25.0f, 25.0f}, 5.0f, {fittedGlyph(ArtworkPaths::duplicateSymbol, iconArea)},
                   {Palette::selectionGreen, Palette::panelGreen, Palette::white, Palette::ink})
 {
     setTooltip("Repeat the row of modules behind itself");
-    onClick = std::move(onPress);
+}
+
+void rightPreset::clicked()
+{
+    WindowCommands::send(*this, WindowCommand::duplicateRow);
 }

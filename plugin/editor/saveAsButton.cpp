@@ -2,12 +2,16 @@
 
 #include "look/ArtworkPaths.h"
 #include "look/Palette.h"
+#include "modules/WindowCommands.h"
 
-saveAsButton::saveAsButton(juce::AudioProcessorValueTreeState&,
-                           std::function<void(PatternReplacer::Command)> fileCommand)
+saveAsButton::saveAsButton()
     : DrawnButton({0.0f, 0.0f, 86.0f, 25.0f}, 5.0f,
                   artwork({ArtworkPaths::floppySymbol, ArtworkPaths::saveAsCaption}),
                   {Palette::selectionGreen, Palette::panelGreen, Palette::white, Palette::ink})
 {
-    onClick = [fileCommand] { fileCommand(PatternReplacer::Command::saveAs); };
+}
+
+void saveAsButton::clicked()
+{
+    WindowCommands::send(*this, WindowCommand::saveAs);
 }

@@ -1,6 +1,5 @@
 #include "modules/BeatModule.h"
 
-#include "engine/ParameterIds.h"
 #include "look/Palette.h"
 #include "modules/StoredValues.h"
 #include "modules/WindowEdits.h"
@@ -13,24 +12,14 @@ constexpr int outlineStrip = 11;
 } // namespace
 
 BeatModule::BeatModule(juce::AudioProcessorValueTreeState& parameters, int moduleSlot)
-    : slot(moduleSlot), steps(RawValues::beats(storedValuesOf(parameters), moduleSlot)),
-      beatSelector(parameters, moduleSlot, steps), stepValues(parameters, moduleSlot, steps),
-      stepLane(steps, beatSelector.getStepRow()),
-      moduleCount(RawValues::find(storedValuesOf(parameters), ParameterIds::numberOfModules)),
-      turnedOn(RawValues::module(storedValuesOf(parameters), moduleSlot).moduleTurnedOn)
+    : slot(moduleSlot), values(RawValues::module(storedValuesOf(parameters), moduleSlot)),
+      steps(RawValues::beats(storedValuesOf(parameters), moduleSlot)),
+      beatSelector(parameters, moduleSlot, steps), rhythmDisplay(parameters, moduleSlot),
+      stepValues(parameters, moduleSlot, steps), stepLane(steps, beatSelector.getStepRow())
 {
-    rhythmDisplay = std::make_unique<RhythmDisplay>(
-        parameters, slot, [this](float count) { beatSelector.updateRhythmSelection(count); },
-        [this] { deleteRhythm(); },
-        [this]
-        {
-            if (onCopyRequested)
-                onCopyRequested();
-        });
-
     setComponentID("module" + juce::String(slot));
     addAndMakeVisible(beatSelector);
-    addAndMakeVisible(*rhythmDisplay);
+    addAndMakeVisible(rhythmDisplay);
     addAndMakeVisible(stepValues);
     addAndMakeVisible(stepLane);
     beatSelector.onStepChosen = [this](int stepNumber)
@@ -46,12 +35,12 @@ BeatModule::~BeatModule() = default;
 
 void BeatModule::setModuleOnState(bool on)
 {
-    WindowEdits::store(*this, *turnedOn, on ? 1.0f : 0.0f);
+    WindowEdits::store(*this, *values.moduleTurnedOn, on ? 1.0f : 0.0f);
 }
 
 void BeatModule::refresh()
 {
-    rhythmDisplay->getWheel().refresh();
+    rhythmDisplay.getWheel().refresh();
     beatSelector.refresh();
     stepValues.refresh();
     stepLane.refresh();
@@ -73,7 +62,7 @@ void BeatModule::setPlayingBeat(int beat)
     }
 
     playingBeat = beat;
-    rhythmDisplay->getWheel().setPlayingBeat(beat);
+    rhythmDisplay.getWheel().setPlayingBeat(beat);
     beatSelector.getStepRow().setPlayingStep(beat);
 }
 
@@ -90,20 +79,17 @@ void BeatModule::paintOverChildren(juce::Graphics& g)
 
 void BeatModule::resized()
 {
-    rhythmDisplay->setBounds(0, 0, 193, 223);
+    rhythmDisplay.setBounds(0, 0, 193, 223);
     beatSelector.setBounds(7, 220, 178, 139);
     stepValues.setBounds(7, 197, 178, 20);
     stepLane.setBounds(7, 362, 178, 18);
 }
 
-void BeatModule::deleteRhythm()
+bool BeatModule::carryOut(WindowCommand command, juce::Component&)
 {
-    if (moduleCount->load() <= 1.0f)
-        return;
+    if (command != WindowCommand::rebuildStepRow)
+        return false;
 
-    WindowEdits::store(*this, *turnedOn, 0.0f);
-    WindowEdits::store(*this, *moduleCount, moduleCount->load() - 1.0f);
-
-    if (onDeleted)
-        onDeleted();
+    beatSelector.updateRhythmSelection(values.selectionOfBeats->load());
+    return true;
 }

@@ -4,25 +4,23 @@
 #include "modules/RhythmDisplay.h"
 #include "modules/StepLane.h"
 #include "modules/StepValues.h"
+#include "modules/WindowCommands.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <atomic>
-#include <functional>
-#include <memory>
 #include <vector>
 
 // One module slot's panel: the rhythm wheel above, the chosen step's velocity and length, the step controls
-// below and the lane of every shown step's velocity and length under them; carries the module's delete and
-// copy requests to the module list.
-class BeatModule : public juce::Component
+// below and the lane of every shown step's velocity and length under them. Its step row follows a selection
+// typed on the wheel; the module row carries out its delete and copy.
+class BeatModule : public juce::Component, public CommandHandler
 {
 public:
     BeatModule(juce::AudioProcessorValueTreeState& parameters, int slot);
     ~BeatModule() override;
 
     int getRhythmNumber() const { return slot; }
-    bool getModuleOnState() const { return turnedOn->load() != 0.0f; }
+    bool getModuleOnState() const { return values.moduleTurnedOn->load() != 0.0f; }
     void setModuleOnState(bool on);
     bool isBeingDragged() const { return beingDragged; }
     void setBeingDragged(bool dragged) { beingDragged = dragged; }
@@ -36,27 +34,21 @@ public:
 
     void paint(juce::Graphics&) override {}
     void paintOverChildren(juce::Graphics& g) override;
-
-    // "copy rhythm" chosen, and the module deleted; the module list acts on them.
-    std::function<void()> onCopyRequested;
-    std::function<void()> onDeleted;
-
     void resized() override;
 
-private:
-    void deleteRhythm();
+    bool carryOut(WindowCommand command, juce::Component& from) override;
 
+private:
     int slot;
+    const RawValues::Module values;
     // Every step of the module, shared by the controls below the wheel.
     const std::vector<RawValues::Beat> steps;
     BeatSelector beatSelector;
-    std::unique_ptr<RhythmDisplay> rhythmDisplay;
+    RhythmDisplay rhythmDisplay;
     StepValues stepValues;
     StepLane stepLane;
     bool beingDragged = false;
     int playingBeat = 0;
-    std::atomic<float>* moduleCount;
-    std::atomic<float>* turnedOn;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(BeatModule)
 };

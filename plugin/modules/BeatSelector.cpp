@@ -5,7 +5,7 @@
 
 BeatSelector::BeatSelector(juce::AudioProcessorValueTreeState& parameters, int slot,
                            const std::vector<RawValues::Beat>& steps)
-    : stepRow(parameters, 4, [this](int stepNumber) { chooseStep(stepNumber); }), stepValues(steps)
+    : stepRow(4, [this](int stepNumber) { chooseStep(stepNumber); }), stepValues(steps)
 {
     const auto stored = storedValuesOf(parameters);
 

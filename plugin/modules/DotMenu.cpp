@@ -1,11 +1,9 @@
 #include "modules/DotMenu.h"
 
 #include "look/Palette.h"
+#include "modules/WindowCommands.h"
 
-DotMenu::DotMenu(juce::AudioProcessorValueTreeState&, std::function<void()> deleteCallback,
-                 std::function<void()> copyCallback)
-    : juce::Button({}), dotColour(Palette::black), deleteRhythm(std::move(deleteCallback)),
-      copyRhythm(std::move(copyCallback))
+DotMenu::DotMenu() : juce::Button({}), dotColour(Palette::black)
 {
     for (const float y : {6.51f, 12.51f, 18.52f})
         dots.addEllipse(12.61f - 2.0f, y - 2.0f, 4.0f, 4.0f);
@@ -31,9 +29,9 @@ DotMenu::~DotMenu() = default;
 void DotMenu::chooseItem(int item)
 {
     if (item == deleteItem)
-        deleteRhythm();
+        WindowCommands::send(*this, WindowCommand::deleteModule);
     else if (item == copyItem)
-        copyRhythm();
+        WindowCommands::send(*this, WindowCommand::copyModule);
 
     repaint();
 }

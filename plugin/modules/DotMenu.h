@@ -1,15 +1,13 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
-#include <functional>
-
-// The module's three-dot menu button: "delete rhythm" and "copy rhythm".
+// The module's three-dot menu button: "delete rhythm" and "copy rhythm", sent as commands of the module it is
+// in.
 class DotMenu : public juce::Button
 {
 public:
-    DotMenu(juce::AudioProcessorValueTreeState& parameters, std::function<void()> deleteRhythm,
-            std::function<void()> copyRhythm);
+    DotMenu();
     ~DotMenu() override;
 
     enum MenuItem
@@ -29,8 +27,6 @@ private:
     juce::Path dots;
     juce::Colour dotColour;
     juce::LookAndFeel_V4 menuLook;
-    std::function<void()> deleteRhythm;
-    std::function<void()> copyRhythm;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(DotMenu)
 };

@@ -1,10 +1,7 @@
 #include "modules/RhythmDisplay.h"
 
-RhythmDisplay::RhythmDisplay(juce::AudioProcessorValueTreeState& parameters, int slot,
-                             std::function<void(float)> rhythmSelectionChanged,
-                             std::function<void()> deleteRhythm, std::function<void()> copyRhythm)
-    : wheel(parameters, slot, std::move(rhythmSelectionChanged), std::move(deleteRhythm),
-            std::move(copyRhythm))
+RhythmDisplay::RhythmDisplay(juce::AudioProcessorValueTreeState& parameters, int slot)
+    : wheel(parameters, slot)
 {
     addAndMakeVisible(wheel);
 }

@@ -6,9 +6,7 @@
 class RhythmDisplay : public juce::Component
 {
 public:
-    RhythmDisplay(juce::AudioProcessorValueTreeState& parameters, int slot,
-                  std::function<void(float)> rhythmSelectionChanged, std::function<void()> deleteRhythm,
-                  std::function<void()> copyRhythm);
+    RhythmDisplay(juce::AudioProcessorValueTreeState& parameters, int slot);
     ~RhythmDisplay() override;
 
     RhythmWheel& getWheel() { return wheel; }

@@ -5,6 +5,7 @@
 #include "look/LabelStyle.h"
 #include "look/Palette.h"
 #include "modules/StoredValues.h"
+#include "modules/WindowCommands.h"
 #include "modules/WindowEdits.h"
 
 namespace
@@ -44,15 +45,11 @@ RhythmWheel::SegmentColours::SegmentColours()
 {
 }
 
-RhythmWheel::RhythmWheel(juce::AudioProcessorValueTreeState& parameters, int slot,
-                         std::function<void(float)> rhythmSelectionChanged,
-                         std::function<void()> deleteRhythm, std::function<void()> copyRhythm)
-    : dotMenu(parameters, std::move(deleteRhythm), std::move(copyRhythm)),
-      outerRim(ring(centre, rimInnerRadius)), innerBand(ring(discRadius, 26.2f)),
+RhythmWheel::RhythmWheel(juce::AudioProcessorValueTreeState& parameters, int slot)
+    : outerRim(ring(centre, rimInnerRadius)), innerBand(ring(discRadius, 26.2f)),
       wheelArea(0.0f, 0.0f, 193.0f, 193.0f),
       innerDisc(centre - discRadius, centre - discRadius, 2.0f * discRadius, 2.0f * discRadius),
-      wheelColour(Palette::ink), slashColour(Palette::white),
-      selectionChanged(std::move(rhythmSelectionChanged))
+      wheelColour(Palette::ink), slashColour(Palette::white)
 {
     slash.addQuadrilateral(101.662f, 77.654f, 96.745f, 95.924f, 93.258f, 95.924f, 98.175f, 77.654f);
 
@@ -112,7 +109,7 @@ void RhythmWheel::setUpLabel(juce::Label& label, std::atomic<float>* value, cons
 
         if (isSelection)
         {
-            selectionChanged(count);
+            WindowCommands::send(*this, WindowCommand::rebuildStepRow);
             refresh();
         }
     };

@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <bitset>
-#include <functional>
 #include <utility>
 #include <vector>
 
@@ -35,9 +34,7 @@ public:
         marked = 2
     };
 
-    RhythmWheel(juce::AudioProcessorValueTreeState& parameters, int slot,
-                std::function<void(float)> rhythmSelectionChanged, std::function<void()> deleteRhythm,
-                std::function<void()> copyRhythm);
+    RhythmWheel(juce::AudioProcessorValueTreeState& parameters, int slot);
     ~RhythmWheel() override;
 
     void paint(juce::Graphics& g) override;
@@ -115,7 +112,6 @@ private:
     juce::Path slash;
     juce::Colour wheelColour;
     juce::Colour slashColour;
-    std::function<void(float)> selectionChanged;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(RhythmWheel)
 };

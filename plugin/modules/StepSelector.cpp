@@ -17,8 +17,7 @@ float StepSelector::stepsFor(float selection)
     return std::floor(ParameterFamilies::selectionOfBeats.clamp(selection));
 }
 
-StepSelector::StepSelector(juce::AudioProcessorValueTreeState&, int numberOfSteps,
-                           std::function<void(int)> stepChosen)
+StepSelector::StepSelector(int numberOfSteps, std::function<void(int)> stepChosen)
     : previousPage("previousSteps", 0.5f), nextPage("nextSteps", 0.0f),
       selectionCallback(std::move(stepChosen)), background(0.0115967f, 0.5f, 177.102f, 34.5f),
       backgroundColour(Palette::panelGreen)

@@ -3,7 +3,7 @@
 #include "modules/PageArrow.h"
 #include "modules/Step.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <memory>
@@ -14,8 +14,7 @@
 class StepSelector : public juce::Component
 {
 public:
-    StepSelector(juce::AudioProcessorValueTreeState& parameters, int numberOfSteps,
-                 std::function<void(int)> stepChosen);
+    StepSelector(int numberOfSteps, std::function<void(int)> stepChosen);
     ~StepSelector() override;
 
     void generateSteps(float numberOfSteps);

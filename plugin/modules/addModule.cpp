@@ -3,7 +3,7 @@
 #include "look/ArtworkPaths.h"
 #include "look/Palette.h"
 
-addModule::addModule(juce::AudioProcessorValueTreeState&)
+addModule::addModule()
     : juce::Button({}), card(0.0f, 0.0f, 216.0f, 382.0f), faintDisc(20.5f, 19.5f, 175.0f, 175.0f),
       cardColour(Palette::cardGreen), inkColour(Palette::black)
 {

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 // The card at the end of the module row that adds a module: one disc with "+ ADD" on it, stronger under the
 // pointer, and nothing else that could pass for a control.
 class addModule : public juce::Button
 {
 public:
-    explicit addModule(juce::AudioProcessorValueTreeState& parameters);
+    addModule();
     ~addModule() override;
 
     void paintButton(juce::Graphics& g, bool highlighted, bool down) override;

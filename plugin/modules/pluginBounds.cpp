@@ -45,7 +45,7 @@ std::array<int, 32> listOrder(const std::array<std::atomic<float>*, 32>& readOrd
 
 pluginBounds::pluginBounds(juce::AudioProcessorValueTreeState& parameters,
                            std::shared_ptr<juce::Viewport> view)
-    : viewport(std::move(view)), addButton(parameters)
+    : viewport(std::move(view))
 {
     setComponentID("moduleList");
     addButton.setComponentID("add");
@@ -61,8 +61,6 @@ pluginBounds::pluginBounds(juce::AudioProcessorValueTreeState& parameters,
 
     for (auto& panel : modules)
     {
-        panel->onCopyRequested = [this, source = panel.get()] { copyToEnd(*source); };
-        panel->onDeleted = [this] { resized(); };
         panel->addMouseListener(this, false);
         addAndMakeVisible(*panel);
     }
@@ -180,6 +178,32 @@ void pluginBounds::copyToEnd(BeatModule& source)
     copyValueEntries(source.getRhythmNumber(), targetPanel.getRhythmNumber());
     targetPanel.refresh();
     resized();
+}
+
+void pluginBounds::deleteModule(BeatModule& panel)
+{
+    if (moduleCount->load() <= 1.0f)
+        return;
+
+    panel.setModuleOnState(false);
+    store(*moduleCount, moduleCount->load() - 1.0f);
+    resized();
+}
+
+bool pluginBounds::carryOut(WindowCommand command, juce::Component& from)
+{
+    if (command != WindowCommand::deleteModule && command != WindowCommand::copyModule)
+        return false;
+
+    auto* panel = from.findParentComponentOfClass<BeatModule>();
+    if (panel == nullptr)
+        return false;
+
+    if (command == WindowCommand::deleteModule)
+        deleteModule(*panel);
+    else
+        copyToEnd(*panel);
+    return true;
 }
 
 void pluginBounds::writeReadOrder()

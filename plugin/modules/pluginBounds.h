@@ -2,6 +2,7 @@
 
 #include "engine/RawValues.h"
 #include "modules/BeatModule.h"
+#include "modules/WindowCommands.h"
 #include "modules/addModule.h"
 #include "modules/componentDragger.h"
 
@@ -15,8 +16,9 @@
 
 // The scrolling row of module panels with the add card at its end. All 32 panels exist for the list's life;
 // adding, copying, duplicating, deleting and reordering only change raw values, and the row shows the
-// turned-on panels in list order. The row is laid out only when what it shows changes.
-class pluginBounds : public juce::Component, public juce::Button::Listener
+// turned-on panels in list order. The row is laid out only when what it shows changes. It carries out its
+// panels' delete and copy.
+class pluginBounds : public juce::Component, public juce::Button::Listener, public CommandHandler
 {
 public:
     pluginBounds(juce::AudioProcessorValueTreeState& parameters, std::shared_ptr<juce::Viewport> viewport);
@@ -38,6 +40,7 @@ public:
     void resized() override;
     void moved() override;
     void buttonClicked(juce::Button* button) override;
+    bool carryOut(WindowCommand command, juce::Component& from) override;
 
     void mouseDown(const juce::MouseEvent& event) override;
     void mouseDrag(const juce::MouseEvent& event) override;
@@ -53,7 +56,8 @@ private:
     int lastOnPosition() const;
     std::vector<BeatModule*> shownPanels() const;
     void copyToEnd(BeatModule& source);
-    void deleted();
+    // Turns the panel off, unless it is the last one.
+    void deleteModule(BeatModule& panel);
     void store(std::atomic<float>& value, float newValue);
     void refreshPanelsInView();
     void writeReadOrder();

@@ -5,37 +5,50 @@ namespace Ids = ParameterIds;
 namespace
 {
 using Panel = PanelFixture;
+
+// Hears every command that reaches it, and takes each.
+struct CommandSpy : juce::Component, CommandHandler
+{
+    bool carryOut(WindowCommand command, juce::Component& from) override
+    {
+        heard.emplace_back(command, &from);
+        return true;
+    }
+
+    std::vector<std::pair<WindowCommand, juce::Component*>> heard;
+};
 } // namespace
 
-TEST_F(Panel, DeleteAndCopyAreHandedToTheList)
+// The dot menu's commands go to the nearest handler above the panel (the module row, in the window), which
+// does their work; the panel does none of it, and outside any handler they do nothing. A typed selection is
+// the panel's own: its step row is made again and nothing goes further up.
+TEST_F(Panel, CommandsGoToTheNearestHandlerThatTakesThem)
 {
-    int deletions = 0;
-    int copies = 0;
-    panel.onDeleted = [&] { ++deletions; };
-    panel.onCopyRequested = [&] { ++copies; };
-
     auto& dotMenu = page.dotMenu();
     raw(Ids::numberOfModules) = 3.0f;
 
     dotMenu.chooseItem(DotMenu::deleteItem);
-    EXPECT_EQ(moduleValue(Ids::moduleTurnedOn), 0.0f);
-    EXPECT_EQ(raw(Ids::numberOfModules), 2.0f);
-    EXPECT_FALSE(panel.getModuleOnState());
-    EXPECT_EQ(deletions, 1);
-
-    panel.setModuleOnState(true);
-    raw(Ids::numberOfModules) = 1.0f;
-    dotMenu.chooseItem(DotMenu::deleteItem);
-    EXPECT_EQ(moduleValue(Ids::moduleTurnedOn), 1.0f) << "the last module stays";
-    EXPECT_EQ(raw(Ids::numberOfModules), 1.0f);
-    EXPECT_EQ(deletions, 1);
-
-    dotMenu.chooseItem(0); // a dismissed menu
-    EXPECT_EQ(moduleValue(Ids::moduleTurnedOn), 1.0f);
-    EXPECT_EQ(copies, 0);
-
     dotMenu.chooseItem(DotMenu::copyItem);
-    EXPECT_EQ(copies, 1);
+    EXPECT_EQ(moduleValue(Ids::moduleTurnedOn), 1.0f);
+    EXPECT_EQ(raw(Ids::numberOfModules), 3.0f);
+
+    CommandSpy spy;
+    window.addAndMakeVisible(spy);
+    spy.setBounds(panel.getBounds());
+    spy.addAndMakeVisible(panel);
+    panel.setTopLeftPosition(0, 0);
+
+    dotMenu.chooseItem(DotMenu::deleteItem);
+    dotMenu.chooseItem(0); // a dismissed menu
+    dotMenu.chooseItem(DotMenu::copyItem);
+    typeInto(page.selectionLabel(), "6");
+
+    using Heard = std::pair<WindowCommand, juce::Component*>;
+    EXPECT_EQ(spy.heard, (std::vector<Heard>{{WindowCommand::deleteModule, &dotMenu},
+                                             {WindowCommand::copyModule, &dotMenu}}));
+    EXPECT_EQ(moduleValue(Ids::moduleTurnedOn), 1.0f);
+    EXPECT_EQ(raw(Ids::numberOfModules), 3.0f);
+    EXPECT_EQ(page.stepRow().getNumSteps(), 6);
 }
 
 TEST_F(Panel, StripsNotCoveredByChildrenBelongToThePanel)

@@ -19,6 +19,15 @@ namespace Ids = ParameterIds;
 
 namespace
 {
+// Chooses the file it was given for "load beat" and Save As.
+struct ChosenFile : PresetChooser
+{
+    juce::File file;
+    juce::File chooseFileToLoad(const juce::File&) override { return file; }
+    juce::File chooseFileToSave(const juce::File&) override { return file; }
+    void saveFailed(const juce::File&) override {}
+};
+
 struct EditorWindow : DesktopFixture
 {
     TemporaryHome temporaryHome;
@@ -233,25 +242,36 @@ TEST_F(EditorWindow, KeyboardShowsTheBaseNoteAndChoosesWhereADragEnds)
     EXPECT_EQ(page().noteName(), "E4");
 }
 
-TEST_F(EditorWindow, MenuRowSendsItsCommands)
+// Each of the menu row's commands reaches the class that does its work: restart and duplicate the window's
+// frame, the file commands the processor's pattern replacer (through the editor).
+TEST_F(EditorWindow, MenuRowCommandsAreCarriedOut)
 {
+    HostView host(processor);
     click(page().restartButton(), {12.0f, 12.0f});
     EXPECT_EQ(raw(Ids::resetLoop), 1.0f);
+    EXPECT_TRUE(host.told.empty()) << "restart raises the trigger itself: no edit the host is told of";
+    EXPECT_FALSE(editor->undo()) << "nor one to undo";
 
     click(page().duplicateButton(), {12.0f, 12.0f});
     paintWindow();
     EXPECT_EQ(raw(Ids::numberOfModules), 6.0f);
 
-    using Command = PatternReplacer::Command;
-    std::vector<Command> sent;
-    menuBar spied{processor.getValueTreeState(), [&](Command command) { sent.push_back(command); }, [] {},
-                  [] {}};
-    WindowPage(spied).fileMenu().chooseItem(fileButton::newItem);
-    WindowPage(spied).fileMenu().chooseItem(fileButton::loadItem);
-    WindowPage(spied).fileMenu().chooseItem(0);
-    WindowPage(spied).saveButton().triggerClick();
-    pumpMessages(50);
-    EXPECT_EQ(sent, (std::vector<Command>{Command::newBeat, Command::loadBeat, Command::saveAs}));
+    ChosenFile chooser;
+    processor.setPresetChooser(&chooser);
+    chooser.file = juce::File{QUORVIN_FIXTURES_DIR}.getChildFile("plain-form.qrvn");
+    page().fileMenu().chooseItem(fileButton::loadItem);
+    EXPECT_EQ(processor.getPresetName(), "plain-form");
+    page().fileMenu().chooseItem(0);
+    EXPECT_EQ(processor.getPresetName(), "plain-form") << "a dismissed menu does nothing";
+
+    chooser.file = temporaryHome.folder.getChildFile("kept.qrvn");
+    click(page().saveButton(), {40.0f, 12.0f});
+    EXPECT_TRUE(chooser.file.existsAsFile());
+    EXPECT_EQ(processor.getPresetName(), "kept");
+
+    page().fileMenu().chooseItem(fileButton::newItem);
+    EXPECT_EQ(processor.getPresetName(), "<untitled>");
+    EXPECT_EQ(raw(Ids::numberOfModules), 3.0f);
 }
 
 TEST_F(EditorWindow, NameDisplayFollowsEveryReplacement)
@@ -283,13 +303,7 @@ TEST_F(EditorWindow, NameDisplayFollowsEveryReplacement)
 // only where something else asked it to cannot pass.
 TEST_F(EditorWindow, EveryReplacementShowsWhatAFreshWindowShows)
 {
-    struct ChosenFile : PresetChooser
-    {
-        juce::File file;
-        juce::File chooseFileToLoad(const juce::File&) override { return file; }
-        juce::File chooseFileToSave(const juce::File&) override { return file; }
-        void saveFailed(const juce::File&) override {}
-    } chooser;
+    ChosenFile chooser;
 
     // Host states whose counts, steps, values and modules differ from the patterns before them.
     const auto stateWith = [](float selection, float bars, int modules)

@@ -108,6 +108,23 @@ TEST_F(ModuleList, AddTurnsOnThePanelBehindTheLastOne)
     EXPECT_EQ(shownSlots(), (std::vector<int>{0, 2, 3}));
 }
 
+// The dot menu's delete, carried out by the row: the panel is turned off and the row closes up; the last
+// module stays.
+TEST_F(ModuleList, DeleteTurnsAPanelOffButNeverTheLast)
+{
+    WindowPage(panelForSlot(1)).dotMenu().chooseItem(DotMenu::deleteItem);
+    EXPECT_EQ(raw(Ids::module(Ids::moduleTurnedOn, 1)), 0.0f);
+    EXPECT_EQ(raw(Ids::numberOfModules), 2.0f);
+    EXPECT_EQ(shownSlots(), (std::vector<int>{0, 2}));
+    EXPECT_EQ(panelForSlot(2).getX(), 253) << "laid out again";
+
+    turnOn({2});
+    WindowPage(panelForSlot(2)).dotMenu().chooseItem(DotMenu::deleteItem);
+    EXPECT_EQ(raw(Ids::module(Ids::moduleTurnedOn, 2)), 1.0f);
+    EXPECT_EQ(raw(Ids::numberOfModules), 1.0f);
+    EXPECT_EQ(shownSlots(), (std::vector<int>{2}));
+}
+
 TEST_F(ModuleList, CopyPutsAnEqualModuleAtTheEnd)
 {
     raw(Ids::module(Ids::numberOfBeats, 0)) = 7.0f;
