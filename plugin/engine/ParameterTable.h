@@ -15,25 +15,25 @@
 // family takes a version above every one before it (the format this build writes is the newest).
 
 // clang-format off
-#define QUORVIN_GLOBAL_FAMILIES(row)                                                                                                                                                   \
-    row(loadSaveState,    "loadSaveState",    Kind::host, 1, 0.0f,   1.0f,   1.0f,    0.0f,                                           Rule::fixed,                false, true,  true)  \
-    row(numberOfModules,  "numberOfModules",  Kind::host, 1, 1.0f,   32.0f,  1.0f,    ProjectSettings::startingNumberOfRhythmModules, Rule::fixed,                false, true,  false) \
-    row(midiNoteNumber,   "midiNoteNumber",   Kind::host, 1, 1.0f,   127.0f, 1.0f,    ProjectSettings::midiNote,                      Rule::fixed,                true,  true,  false) \
-    row(resetLoop,        "resetLoop",        Kind::host, 1, 0.0f,   1.0f,   1.0f,    0.0f,                                           Rule::fixed,                true,  true,  true)  \
-    row(barOffset,        "barOffset",        Kind::host, 1, 0.0f,   16.0f,  1.0e-5f, 0.0f,                                           Rule::fixed,                true,  false, false)
+#define QUORVIN_GLOBAL_FAMILIES(row)                                                                                                                                                      \
+    row(loadSaveState,    "loadSaveState",    Kind::host,    1, 0.0f,   1.0f,   1.0f,    0.0f,                                           Rule::fixed,                false, true,  true)  \
+    row(numberOfModules,  "numberOfModules",  Kind::host,    1, 1.0f,   32.0f,  1.0f,    ProjectSettings::startingNumberOfRhythmModules, Rule::fixed,                false, true,  false) \
+    row(midiNoteNumber,   "midiNoteNumber",   Kind::host,    1, 1.0f,   127.0f, 1.0f,    ProjectSettings::midiNote,                      Rule::fixed,                true,  true,  false) \
+    row(resetLoop,        "resetLoop",        Kind::host,    1, 0.0f,   1.0f,   1.0f,    0.0f,                                           Rule::fixed,                true,  true,  true)  \
+    row(barOffset,        "barOffset",        Kind::host,    1, 0.0f,   16.0f,  1.0e-5f, 0.0f,                                           Rule::fixed,                true,  false, false)
 
-#define QUORVIN_MODULE_FAMILIES(row)                                                                                                                                                   \
-    row(numberOfBeats,    "numberOfBeats",    Kind::host, 1, 1.0f,   32.0f,  0.0f,    ProjectSettings::startingNumberOfBeats,         Rule::fixed,                true,  false, false) \
-    row(numberOfBars,     "numberOfBars",     Kind::host, 1, 1.0f,   8.0f,   0.0f,    ProjectSettings::startingNumberOfBars,          Rule::fixed,                true,  false, false) \
-    row(selectionOfBeats, "selectionOfBeats", Kind::host, 1, 1.0f,   32.0f,  0.0f,    ProjectSettings::startingNumberOfBeats,         Rule::fixed,                true,  false, false) \
-    row(moduleTurnedOn,   "moduleTurnedOn",   Kind::host, 1, 0.0f,   1.0f,   1.0f,    0.0f,                                           Rule::onForStartingModules, true,  true,  false) \
-    row(moduleReadOrder,  "moduleReadOrder",  Kind::host, 1, 0.0f,   32.0f,  1.0f,    0.0f,                                           Rule::moduleSlot,           true,  true,  true)
+#define QUORVIN_MODULE_FAMILIES(row)                                                                                                                                                      \
+    row(numberOfBeats,    "numberOfBeats",    Kind::host,    1, 1.0f,   32.0f,  0.0f,    ProjectSettings::startingNumberOfBeats,         Rule::fixed,                true,  false, false) \
+    row(numberOfBars,     "numberOfBars",     Kind::host,    1, 1.0f,   8.0f,   0.0f,    ProjectSettings::startingNumberOfBars,          Rule::fixed,                true,  false, false) \
+    row(selectionOfBeats, "selectionOfBeats", Kind::host,    1, 1.0f,   32.0f,  0.0f,    ProjectSettings::startingNumberOfBeats,         Rule::fixed,                true,  false, false) \
+    row(moduleTurnedOn,   "moduleTurnedOn",   Kind::host,    1, 0.0f,   1.0f,   1.0f,    0.0f,                                           Rule::onForStartingModules, true,  true,  false) \
+    row(moduleReadOrder,  "moduleReadOrder",  Kind::host,    1, 0.0f,   32.0f,  1.0f,    0.0f,                                           Rule::moduleSlot,           true,  true,  true)
 
-#define QUORVIN_STEP_FAMILIES(row)                                                                                                                                                     \
-    row(beatOnOff,        "BeatOnOffR",       Kind::host, 1, 0.0f,   1.0f,   1.0f,    1.0f,                                           Rule::fixed,                true,  true,  true)  \
-    row(velocity,         "VelocityR",        Kind::host, 1, 0.0f,   1.0f,   0.0f,    0.8f,                                           Rule::fixed,                true,  false, false) \
-    row(noteLength,       "noteLengthR",      Kind::host, 1, 0.0f,   1.0f,   0.0f,    0.5f,                                           Rule::fixed,                true,  false, false) \
-    row(semitone,         "SemitoneR",        Kind::host, 1, -12.0f, 12.0f,  1.0f,    0.0f,                                           Rule::fixed,                true,  true,  false) \
-    row(octave,           "OctaveR",          Kind::host, 1, -4.0f,  4.0f,   1.0f,    0.0f,                                           Rule::fixed,                true,  true,  false) \
-    row(sustain,          "SustainR",         Kind::host, 1, 0.0f,   1.0f,   1.0f,    0.0f,                                           Rule::fixed,                true,  true,  true)
+#define QUORVIN_STEP_FAMILIES(row)                                                                                                                                                        \
+    row(beatOnOff,        "BeatOnOffR",       Kind::host,    1, 0.0f,   1.0f,   1.0f,    1.0f,                                           Rule::fixed,                true,  true,  true)  \
+    row(velocity,         "VelocityR",        Kind::host,    1, 0.0f,   1.0f,   0.0f,    0.8f,                                           Rule::fixed,                true,  false, false) \
+    row(noteLength,       "noteLengthR",      Kind::host,    1, 0.0f,   1.0f,   0.0f,    0.5f,                                           Rule::fixed,                true,  false, false) \
+    row(semitone,         "SemitoneR",        Kind::host,    1, -12.0f, 12.0f,  1.0f,    0.0f,                                           Rule::fixed,                true,  true,  false) \
+    row(octave,           "OctaveR",          Kind::host,    1, -4.0f,  4.0f,   1.0f,    0.0f,                                           Rule::fixed,                true,  true,  false) \
+    row(sustain,          "SustainR",         Kind::host,    1, 0.0f,   1.0f,   1.0f,    0.0f,                                           Rule::fixed,                true,  true,  true)
 // clang-format on
