@@ -10,7 +10,7 @@
 // hears nothing of it, neither a change nor a gesture.
 TEST(PatternValue, IsEditedAndUndoneInTheWindowAndNeverToldToTheHost)
 {
-    QuorvinAudioProcessor processor{TestFamilies::formatTwo()};
+    QuorvinAudioProcessor processor{TestFamilies::nextFormat()};
 
     struct HostSide : juce::AudioProcessorListener
     {
@@ -45,7 +45,7 @@ TEST(PatternValue, IsEditedAndUndoneInTheWindowAndNeverToldToTheHost)
 
         juce::MemoryBlock blob;
         processor.getStateInformation(blob);
-        QuorvinAudioProcessor restored{TestFamilies::formatTwo()};
+        QuorvinAudioProcessor restored{TestFamilies::nextFormat()};
         restored.setStateInformation(blob.getData(), static_cast<int>(blob.getSize()));
         EXPECT_EQ(restored.rawValueOf(id)->load(), 0.3f) << "saved with the host's state";
         editor->removeChildComponent(&control);

@@ -60,7 +60,7 @@ TEST_F(ParameterLayout, PublishesTheHostParametersHostsSawFirstWhereTheyWere)
 {
     ASSERT_EQ(PublishedParameters::host().size(), 6309u);
     EXPECT_EQ(movedOrChanged(processor), 0);
-    ASSERT_EQ(processor.getParameters().size(), 6309);
+    ASSERT_EQ(processor.getParameterIds().size(), static_cast<std::size_t>(processor.getParameters().size()));
 
     int index = 0;
     for (const auto& id : processor.getParameterIds())
@@ -81,26 +81,28 @@ TEST_F(ParameterLayout, PublishesTheHostParametersHostsSawFirstWhereTheyWere)
 // as one more per-step row did before families had versions.
 TEST_F(ParameterLayout, NewFamiliesMoveNothingHostsSaw)
 {
-    QuorvinAudioProcessor later{TestFamilies::formatTwo()};
+    QuorvinAudioProcessor later{TestFamilies::nextFormat()};
     EXPECT_EQ(movedOrChanged(later), 0);
     const auto& parameters = later.getParameters();
-    ASSERT_EQ(parameters.size(), 6309 + 32 * 32) << "the accents; chance is not the host's";
-    EXPECT_EQ(later.getParameterIds().size(), 6309u + 32 * 32);
+    const auto accents = 32 * 32;
+    ASSERT_EQ(parameters.size(), processor.getParameters().size() + accents) << "chance is not the host's";
+    EXPECT_EQ(later.getParameterIds().size(), processor.getParameterIds().size() + accents);
 
-    auto* first = dynamic_cast<juce::AudioProcessorParameterWithID*>(parameters[6309]);
-    EXPECT_EQ(first->getParameterID(), "AccentR0B1");
-    EXPECT_EQ(first->getName(100), "M1 S1 Accent");
-    EXPECT_EQ(parameters.getLast()->getName(100), "M32 S32 Accent");
+    auto* first = dynamic_cast<juce::AudioProcessorParameterWithID*>(parameters[parameters.size() - accents]);
+    EXPECT_EQ(first->getParameterID(), "TrialAccentR0B1");
+    EXPECT_EQ(first->getName(100), "M1 S1 TrialAccent");
+    EXPECT_EQ(parameters.getLast()->getName(100), "M32 S32 TrialAccent");
     std::vector<juce::String> groups;
     for (const auto* group : later.getParameterTree().getGroupsForParameter(first))
         groups.push_back(group->getName());
     EXPECT_EQ(groups, (std::vector<juce::String>{"Steps", "Module 1", "Step 1"}));
-    EXPECT_EQ(later.getParameterTree().getSubgroups(false).size(), 4);
+    EXPECT_EQ(later.getParameterTree().getSubgroups(false).size(),
+              processor.getParameterTree().getSubgroups(false).size() + 1);
 
-    EXPECT_EQ(later.getValueTreeState().getParameter("ChanceR0B1"), nullptr);
-    ASSERT_NE(later.rawValueOf("ChanceR31B32"), nullptr);
-    EXPECT_EQ(later.rawValueOf("ChanceR31B32")->load(), 1.0f);
-    EXPECT_EQ(later.rawValueOf("ChanceR0B0"), nullptr);
+    EXPECT_EQ(later.getValueTreeState().getParameter("TrialChanceR0B1"), nullptr);
+    ASSERT_NE(later.rawValueOf("TrialChanceR31B32"), nullptr);
+    EXPECT_EQ(later.rawValueOf("TrialChanceR31B32")->load(), 1.0f);
+    EXPECT_EQ(later.rawValueOf("TrialChanceR0B0"), nullptr);
 
     QuorvinAudioProcessor wrong{TestFamilies::placesWith({&TestFamilies::lateInFormat1})};
     EXPECT_EQ(movedOrChanged(wrong), 6138);

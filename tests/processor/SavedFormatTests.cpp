@@ -12,15 +12,15 @@ namespace Ids = ParameterIds;
 // Saved files carry the format they were written in ("format" on the state's root; none before formats were
 // numbered, which is format 1). Each family knows the format it came with, so a file loads every value it
 // holds and takes the default of a family newer than itself; a file of a newer format than the build loads
-// what the build knows. The build of format 2 is the table with TestFamilies' chance (kept in the pattern)
-// and accent (a host parameter).
+// what the build knows. The build of the next format is the table with TestFamilies' chance (kept in the
+// pattern) and accent (a host parameter).
 namespace
 {
 const juce::File fixtures{QUORVIN_FIXTURES_DIR};
 
 struct SavedFormats : StateFixture
 {
-    QuorvinAudioProcessor later{TestFamilies::formatTwo()};
+    QuorvinAudioProcessor later{TestFamilies::nextFormat()};
 
     // Every chance and accent of `target` set away from its default, as a pattern edited in the window holds
     // them.
@@ -59,8 +59,8 @@ struct SavedFormats : StateFixture
     static std::map<std::string, float> newFamiliesAtTheirDefaults()
     {
         std::map<std::string, float> values;
-        for (const auto& place : TestFamilies::formatTwo())
-            if (place.family->version == 2)
+        for (const auto& place : TestFamilies::nextFormat())
+            if (place.family->version == TestFamilies::nextVersion)
                 values[place.id] = place.family->defaultFor(place.moduleSlot);
         return values;
     }
@@ -73,8 +73,8 @@ std::unique_ptr<juce::XmlElement> xmlOf(const juce::MemoryBlock& blob)
 } // namespace
 
 // Today's files, kept as they were written (the host's state of an earlier build, a preset in the plain
-// form, the factory patterns): loaded by the build of format 2 over a pattern whose chances and accents are
-// all edited, each value they hold loads as it is and each chance and accent takes its default.
+// form, the factory patterns): loaded by the build of the next format over a pattern whose chances and
+// accents are all edited, each value they hold loads as it is and each chance and accent takes its default.
 TEST_F(SavedFormats, FilesOfFormatOneLoadTheFamiliesTheyPredateAtTheirDefaults)
 {
     struct Case
@@ -110,31 +110,32 @@ TEST_F(SavedFormats, FilesOfFormatOneLoadTheFamiliesTheyPredateAtTheirDefaults)
     }
 }
 
-// The format written is the newest family's: 1 for the table (no family is newer), 2 for the build with
-// chance and accent, whose files then bring back the chances and accents they hold.
-TEST_F(SavedFormats, FilesCarryTheirFormatAndOfFormatTwoLoadTheNewFamilies)
+// The format written is the newest family's: the table's (1 while no family is newer), the next for the
+// build with chance and accent, whose files then bring back the chances and accents they hold.
+TEST_F(SavedFormats, FilesCarryTheirFormatAndThoseOfTheNextLoadTheNewFamilies)
 {
     juce::MemoryBlock blob;
     processor.getStateInformation(blob);
-    EXPECT_EQ(xmlOf(blob)->getStringAttribute("format"), "1");
+    const juce::String tableFormat{TestFamilies::nextVersion - 1}, nextFormat{TestFamilies::nextVersion};
+    EXPECT_EQ(xmlOf(blob)->getStringAttribute("format"), tableFormat);
     const auto tableFile = home.getChildFile("table.qrvn");
     ASSERT_TRUE(processor.savePresetFile(tableFile));
-    EXPECT_EQ(PresetFile::read(tableFile)->getStringAttribute("format"), "1");
+    EXPECT_EQ(PresetFile::read(tableFile)->getStringAttribute("format"), tableFormat);
 
     applySpread(later);
     setNewFamilies(later, 1.0f, 0.0f);
     raw(later, Ids::beat(TestFamilies::chanceBase, 0, 3)) = 0.4f;
     raw(later, Ids::beat(TestFamilies::accentBase, 4, 2)) = 1.0f;
     later.getStateInformation(blob);
-    EXPECT_EQ(xmlOf(blob)->getStringAttribute("format"), "2");
+    EXPECT_EQ(xmlOf(blob)->getStringAttribute("format"), nextFormat);
     const auto laterFile = home.getChildFile("later.qrvn");
     ASSERT_TRUE(later.savePresetFile(laterFile));
-    EXPECT_EQ(PresetFile::read(laterFile)->getStringAttribute("format"), "2");
+    EXPECT_EQ(PresetFile::read(laterFile)->getStringAttribute("format"), nextFormat);
 
     for (const bool fromFile : {false, true})
     {
         SCOPED_TRACE(fromFile ? "preset file" : "host state");
-        QuorvinAudioProcessor loaded{TestFamilies::formatTwo()};
+        QuorvinAudioProcessor loaded{TestFamilies::nextFormat()};
         setNewFamilies(loaded, 0.2f, 1.0f);
         if (fromFile)
             ASSERT_TRUE(loaded.loadPresetFile(laterFile));
@@ -163,14 +164,15 @@ TEST_F(SavedFormats, WhatAFileLeavesOutFollowsItsFormat)
 
     struct Case
     {
-        const char* format; // nullptr: no format
+        juce::String format; // empty: none
         float velocityLeftOut;
         float chanceLeftOut;
     };
+    const juce::String nextFormat{TestFamilies::nextVersion};
     const Case cases[] = {
-        {nullptr, 0.1f, 1.0f},                               // format 1
-        {"1", 0.1f, 1.0f},     {"not a number", 0.1f, 1.0f}, // read as format 1
-        {"2", 0.1f, 0.2f},     {"99", 0.8f, 1.0f},
+        {"", 0.1f, 1.0f},                                       // format 1
+        {"1", 0.1f, 1.0f},        {"not a number", 0.1f, 1.0f}, // read as format 1
+        {nextFormat, 0.1f, 0.2f}, {"99", 0.8f, 1.0f},
     };
 
     raw(later, keptChance) = 0.4f;
@@ -181,10 +183,10 @@ TEST_F(SavedFormats, WhatAFileLeavesOutFollowsItsFormat)
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.format != nullptr ? c.format : "no format");
+        SCOPED_TRACE(c.format.isEmpty() ? "no format" : c.format);
         juce::XmlElement written{*saved};
         written.removeAttribute("format");
-        if (c.format != nullptr)
+        if (c.format.isNotEmpty())
             written.setAttribute("format", c.format);
         written.removeChildElement(written.getChildByAttribute("id", juce::String(velocity)), true);
         written.removeChildElement(written.getChildByAttribute("id", juce::String(chance)), true);
@@ -202,7 +204,7 @@ TEST_F(SavedFormats, WhatAFileLeavesOutFollowsItsFormat)
         for (const bool fromFile : {false, true})
         {
             SCOPED_TRACE(fromFile ? "preset file" : "host state");
-            QuorvinAudioProcessor loaded{TestFamilies::formatTwo()};
+            QuorvinAudioProcessor loaded{TestFamilies::nextFormat()};
             raw(loaded, velocity) = 0.1f;
             raw(loaded, chance) = 0.2f;
             if (fromFile)
@@ -218,7 +220,8 @@ TEST_F(SavedFormats, WhatAFileLeavesOutFollowsItsFormat)
             juce::MemoryBlock again;
             loaded.getStateInformation(again);
             const auto rewritten = xmlOf(again);
-            EXPECT_EQ(rewritten->getStringAttribute("format"), "2") << "written in the build's own format";
+            EXPECT_EQ(rewritten->getStringAttribute("format"), nextFormat)
+                << "written in the build's own format";
             EXPECT_EQ(rewritten->getChildByAttribute("id", "GrooveR0B1"), nullptr)
                 << "unknown entries dropped";
             EXPECT_NE(rewritten->getChildByAttribute("id", juce::String(chance)), nullptr);

@@ -6,15 +6,19 @@
 #include <vector>
 
 // Families the table does not have, for trying what adding one does: a step's chance kept only in the
-// pattern and a step's accent published to the host, both of format 2, and a host family wrongly added to
-// format 1 (what moved the host's indices before families had versions).
+// pattern and a step's accent published to the host, both of the format after the table's, and a host family
+// wrongly added to format 1 (what moved the host's indices before families had versions). Their IDs are
+// their own, so that a family the table gains never meets them.
 namespace TestFamilies
 {
 using Family = ParameterFamily;
 
-inline const std::string chanceBase{"ChanceR"};
-inline const std::string accentBase{"AccentR"};
-inline const std::string lateBase{"LateR"};
+inline const std::string chanceBase{"TrialChanceR"};
+inline const std::string accentBase{"TrialAccentR"};
+inline const std::string lateBase{"TrialLateR"};
+
+// The format after the table's.
+inline const int nextVersion = ParameterFamilies::newestVersion(ParameterFamilies::tablePlaces()) + 1;
 
 inline const Family chance{Family::Scope::perBeat,
                            chanceBase,
@@ -61,8 +65,8 @@ inline std::vector<ParameterPlace> placesWith(std::vector<const Family*> extra)
     return ParameterFamilies::placesOf(families);
 }
 
-// The table with chance and accent: a build of format 2.
-inline const std::vector<ParameterPlace>& formatTwo()
+// The table with chance and accent: a build of the next format.
+inline const std::vector<ParameterPlace>& nextFormat()
 {
     static const auto places = placesWith({&chance, &accent});
     return places;
