@@ -20,42 +20,14 @@ inline const std::string lateBase{"TrialLateR"};
 // The format after the table's.
 inline const int nextVersion = ParameterFamilies::newestVersion(ParameterFamilies::tablePlaces()) + 1;
 
-inline const Family chance{Family::Scope::perBeat,
-                           chanceBase,
-                           Family::Kind::pattern,
-                           2,
-                           0.0f,
-                           1.0f,
-                           0.0f,
-                           1.0f,
-                           Family::DefaultRule::fixed,
-                           false,
-                           false,
-                           false};
-inline const Family accent{Family::Scope::perBeat,
-                           accentBase,
-                           Family::Kind::host,
-                           2,
-                           0.0f,
-                           1.0f,
-                           1.0f,
-                           0.0f,
-                           Family::DefaultRule::fixed,
-                           true,
-                           true,
-                           true};
-inline const Family lateInFormat1{Family::Scope::perBeat,
-                                  lateBase,
-                                  Family::Kind::host,
-                                  1,
-                                  0.0f,
-                                  1.0f,
-                                  0.0f,
-                                  0.0f,
-                                  Family::DefaultRule::fixed,
-                                  true,
-                                  false,
-                                  false};
+// clang-format off
+inline const Family chance{Family::Scope::perBeat, chanceBase, Family::Kind::pattern, nextVersion,
+                           0.0f, 1.0f, 0.0f, 1.0f, Family::DefaultRule::fixed, false, false, false};
+inline const Family accent{Family::Scope::perBeat, accentBase, Family::Kind::host, nextVersion,
+                           0.0f, 1.0f, 1.0f, 0.0f, Family::DefaultRule::fixed, true, true, true};
+inline const Family lateInFormat1{Family::Scope::perBeat, lateBase, Family::Kind::host, 1,
+                                  0.0f, 1.0f, 0.0f, 0.0f, Family::DefaultRule::fixed, true, false, false};
+// clang-format on
 
 // The table's families and `extra`, laid out as the table's are.
 inline std::vector<ParameterPlace> placesWith(std::vector<const Family*> extra)
