@@ -496,6 +496,8 @@ TEST(HostedPlugin, StateBlobCarriesThePatternToAnotherInstance)
         PatternSpread::apply(
             [&](const std::string& id, float value, const ParameterFamily& family)
             {
+                if (family.kind != ParameterFamily::Kind::host)
+                    return;
                 const auto playable = id == ParameterIds::barOffset        ? 0.0f
                                       : id == ParameterIds::midiNoteNumber ? 60.0f
                                                                            : value;
