@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <utility>
 #include <vector>
 
 // One row per family of parameters; the processor builds its layout from this table and the engine
@@ -128,32 +127,30 @@ inline std::string idOf(const ParameterFamily& family, int moduleSlot, int beatS
 // comes after every host parameter of the versions before it and none of those moves; then the values kept
 // in the pattern. Within a version, the pattern's own values, then each module's (module by module), then
 // each step's (module by module, step by step), each family in the order given.
-inline std::vector<ParameterPlace> placesOf(std::vector<const ParameterFamily*> families)
+inline std::vector<ParameterPlace> placesOf(const std::vector<const ParameterFamily*>& families)
 {
-    const auto key = [](const ParameterFamily* family) { return std::pair(family->kind, family->version); };
-    std::stable_sort(families.begin(), families.end(),
-                     [&](const auto* a, const auto* b) { return key(a) < key(b); });
+    int newest = 1;
+    for (const auto* family : families)
+        newest = std::max(newest, family->version);
 
     std::vector<ParameterPlace> places;
-    for (auto first = families.begin(); first != families.end();)
-    {
-        const auto last =
-            std::find_if(first, families.end(), [&](const auto* f) { return key(f) != key(*first); });
-        const auto addEach = [&](Scope scope, int moduleSlot, int beatSlot)
+    for (const auto kind : {Kind::host, Kind::pattern})
+        for (int version = 1; version <= newest; ++version)
         {
-            for (auto family = first; family != last; ++family)
-                if ((*family)->scope == scope)
-                    places.push_back({*family, idOf(**family, moduleSlot, beatSlot), moduleSlot, beatSlot});
-        };
+            const auto addEach = [&](Scope scope, int moduleSlot, int beatSlot)
+            {
+                for (const auto* family : families)
+                    if (family->kind == kind && family->version == version && family->scope == scope)
+                        places.push_back({family, idOf(*family, moduleSlot, beatSlot), moduleSlot, beatSlot});
+            };
 
-        addEach(Scope::global, 0, 0);
-        for (int r = 0; r < ProjectSettings::numberOfModuleSlots; ++r)
-            addEach(Scope::perModule, r, 0);
-        for (int r = 0; r < ProjectSettings::numberOfModuleSlots; ++r)
-            for (int b = 1; b <= ProjectSettings::numberOfBeatSlots; ++b)
-                addEach(Scope::perBeat, r, b);
-        first = last;
-    }
+            addEach(Scope::global, 0, 0);
+            for (int r = 0; r < ProjectSettings::numberOfModuleSlots; ++r)
+                addEach(Scope::perModule, r, 0);
+            for (int r = 0; r < ProjectSettings::numberOfModuleSlots; ++r)
+                for (int b = 1; b <= ProjectSettings::numberOfBeatSlots; ++b)
+                    addEach(Scope::perBeat, r, b);
+        }
     return places;
 }
 
