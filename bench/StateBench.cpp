@@ -17,7 +17,7 @@ struct SpreadProcessor
     SpreadProcessor()
     {
         PatternSpread::apply([this](const std::string& id, float value, const ParameterFamily&)
-                             { processor.getValueTreeState().getRawParameterValue(id)->store(value); });
+                             { processor.rawValueOf(id)->store(value); });
     }
 };
 
@@ -112,8 +112,10 @@ void BM_OpenSessionOf16ControlInstances(benchmark::State& state)
             if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter))
                 parameters[ranged->getParameterID()] = ranged;
         PatternSpread::apply(
-            [&](const std::string& id, float value, const ParameterFamily&)
+            [&](const std::string& id, float value, const ParameterFamily& family)
             {
+                if (family.kind != ParameterFamily::Kind::host)
+                    return;
                 auto* parameter = parameters.at(juce::String(id));
                 parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
             });

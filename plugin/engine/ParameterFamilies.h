@@ -4,9 +4,10 @@
 #include "engine/ParameterTable.h"
 #include "engine/ProjectSettings.h"
 
-#include <array>
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 // One row per family of parameters; the processor builds its layout from this table and the engine
 // clamps raw values to the same ranges.
@@ -19,6 +20,12 @@ struct ParameterFamily
         perBeat
     };
 
+    enum class Kind
+    {
+        host,   // a host parameter
+        pattern // a value kept only in the pattern: saved and edited, never published to the host
+    };
+
     enum class DefaultRule
     {
         fixed,
@@ -28,6 +35,8 @@ struct ParameterFamily
 
     Scope scope;
     const std::string& base;
+    Kind kind;
+    int version; // the saved format the family came with
     float minimum;
     float maximum;
     float interval; // 0 = continuous
@@ -63,9 +72,20 @@ struct ParameterFamily
     }
 };
 
+// One value of a pattern: its family, its ID, its module slot (0 for the pattern's own values) and its step
+// (0 for all but the per-step families).
+struct ParameterPlace
+{
+    const ParameterFamily* family;
+    std::string id;
+    int moduleSlot;
+    int beatSlot;
+};
+
 namespace ParameterFamilies
 {
 using Scope = ParameterFamily::Scope;
+using Kind = ParameterFamily::Kind;
 using Rule = ParameterFamily::DefaultRule;
 namespace Ids = ParameterIds;
 
@@ -82,41 +102,86 @@ QUORVIN_STEP_FAMILIES(QUORVIN_PER_STEP)
 #undef QUORVIN_PER_STEP
 #undef QUORVIN_FAMILY
 
-// Each scope's families in creation order.
+// Every family of the table, scope by scope, each scope's in its rows' order.
 #define QUORVIN_LISTED(codeName, ...) &codeName,
-inline const std::array globals{QUORVIN_GLOBAL_FAMILIES(QUORVIN_LISTED)};
-inline const std::array perModule{QUORVIN_MODULE_FAMILIES(QUORVIN_LISTED)};
-inline const std::array perBeat{QUORVIN_STEP_FAMILIES(QUORVIN_LISTED)};
+inline const std::vector<const ParameterFamily*> table{QUORVIN_GLOBAL_FAMILIES(
+    QUORVIN_LISTED) QUORVIN_MODULE_FAMILIES(QUORVIN_LISTED) QUORVIN_STEP_FAMILIES(QUORVIN_LISTED)};
 #undef QUORVIN_LISTED
 
-constexpr int totalCount =
-    static_cast<int>(std::tuple_size_v<decltype(globals)> +
-                     ProjectSettings::numberOfModuleSlots * std::tuple_size_v<decltype(perModule)> +
-                     ProjectSettings::numberOfModuleSlots * ProjectSettings::numberOfBeatSlots *
-                         std::tuple_size_v<decltype(perBeat)>);
-
-// Calls visit(family, id, moduleSlot, beatSlot) for every parameter in creation order (moduleSlot is 0 for
-// globals, beatSlot 0 for all but the per-beat families).
-template <typename Visitor> void forEachParameterInPlace(Visitor&& visit)
+// A value's ID: its family's base, then its slots.
+inline std::string idOf(const ParameterFamily& family, int moduleSlot, int beatSlot)
 {
-    for (const auto* family : globals)
-        visit(*family, family->base, 0, 0);
-
-    for (int r = 0; r < ProjectSettings::numberOfModuleSlots; ++r)
-        for (const auto* family : perModule)
-            visit(*family, ParameterIds::module(family->base, r), r, 0);
-
-    for (int r = 0; r < ProjectSettings::numberOfModuleSlots; ++r)
-        for (int b = 1; b <= ProjectSettings::numberOfBeatSlots; ++b)
-            for (const auto* family : perBeat)
-                visit(*family, ParameterIds::beat(family->base, r, b), r, b);
+    switch (family.scope)
+    {
+    case Scope::perModule:
+        return ParameterIds::module(family.base, moduleSlot);
+    case Scope::perBeat:
+        return ParameterIds::beat(family.base, moduleSlot, beatSlot);
+    case Scope::global:
+        break;
+    }
+    return family.base;
 }
 
-// Calls visit(family, id, moduleSlot) for every parameter in creation order (moduleSlot is 0 for globals).
+// Every value of the families: the host parameters first, a version at a time, so that a family added later
+// comes after every host parameter of the versions before it and none of those moves; then the values kept
+// in the pattern. Within a version, the pattern's own values, then each module's (module by module), then
+// each step's (module by module, step by step), each family in the order given.
+inline std::vector<ParameterPlace> placesOf(const std::vector<const ParameterFamily*>& families)
+{
+    int newest = 1;
+    for (const auto* family : families)
+        newest = std::max(newest, family->version);
+
+    std::vector<ParameterPlace> places;
+    for (const auto kind : {Kind::host, Kind::pattern})
+        for (int version = 1; version <= newest; ++version)
+        {
+            const auto addEach = [&](Scope scope, int moduleSlot, int beatSlot)
+            {
+                for (const auto* family : families)
+                    if (family->kind == kind && family->version == version && family->scope == scope)
+                        places.push_back({family, idOf(*family, moduleSlot, beatSlot), moduleSlot, beatSlot});
+            };
+
+            addEach(Scope::global, 0, 0);
+            for (int r = 0; r < ProjectSettings::numberOfModuleSlots; ++r)
+                addEach(Scope::perModule, r, 0);
+            for (int r = 0; r < ProjectSettings::numberOfModuleSlots; ++r)
+                for (int b = 1; b <= ProjectSettings::numberOfBeatSlots; ++b)
+                    addEach(Scope::perBeat, r, b);
+        }
+    return places;
+}
+
+// The saved format a build of these values writes: the version of the newest family.
+inline int newestVersion(const std::vector<ParameterPlace>& places)
+{
+    int newest = 1;
+    for (const auto& place : places)
+        newest = std::max(newest, place.family->version);
+    return newest;
+}
+
+// The table's values, laid out once.
+inline const std::vector<ParameterPlace>& tablePlaces()
+{
+    static const auto places = placesOf(table);
+    return places;
+}
+
+// Calls visit(family, id, moduleSlot, beatSlot) for every value of the table, in the order of its places.
+template <typename Visitor> void forEachParameterInPlace(Visitor&& visit)
+{
+    for (const auto& place : tablePlaces())
+        visit(*place.family, place.id, place.moduleSlot, place.beatSlot);
+}
+
+// Calls visit(family, id, moduleSlot) for every value of the table, in the order of its places.
 template <typename Visitor> void forEachParameter(Visitor&& visit)
 {
-    forEachParameterInPlace([&](const ParameterFamily& family, const std::string& id, int moduleSlot, int)
-                            { visit(family, id, moduleSlot); });
+    for (const auto& place : tablePlaces())
+        visit(*place.family, place.id, place.moduleSlot);
 }
 
 // The name a host lists: where the parameter is, counted from 1 as the window counts, then its family's

@@ -1,7 +1,5 @@
 #include "processor/HostParameters.h"
 
-#include "engine/ParameterFamilies.h"
-
 #include <array>
 #include <map>
 #include <memory>
@@ -47,64 +45,104 @@ juce::String moduleNumber(int moduleSlot)
 {
     return juce::String(moduleSlot + 1);
 }
+
+// The groups of one version's host parameters, each made when its first parameter comes.
+class VersionGroups
+{
+public:
+    explicit VersionGroups(int version) : suffix(version == 1 ? "" : "v" + juce::String(version)) {}
+
+    void add(const ParameterPlace& place, std::unique_ptr<Parameter> parameter)
+    {
+        const auto r = place.moduleSlot;
+        const auto b = place.beatSlot;
+        switch (place.family->scope)
+        {
+        case ParameterFamily::Scope::global:
+            made(pattern, "pattern", "Pattern").addChild(std::move(parameter));
+            break;
+        case ParameterFamily::Scope::perModule:
+            made(modules.at(static_cast<size_t>(r)), "module" + moduleNumber(r), "Module " + moduleNumber(r))
+                .addChild(std::move(parameter));
+            break;
+        case ParameterFamily::Scope::perBeat:
+            made(steps.at(stepIndex(r, b)), "module" + moduleNumber(r) + "step" + juce::String(b),
+                 "Step " + juce::String(b))
+                .addChild(std::move(parameter));
+            break;
+        }
+    }
+
+    // The groups that hold parameters, each added whole: adding the parameters one by one would move all
+    // those before each time.
+    void addTo(juce::AudioProcessorValueTreeState::ParameterLayout& layout)
+    {
+        std::unique_ptr<Group> moduleValues, moduleSteps;
+
+        for (int r = 0; r < moduleSlots; ++r)
+        {
+            if (auto& module = modules[static_cast<size_t>(r)])
+                made(moduleValues, "modules", "Modules").addChild(std::move(module));
+
+            std::unique_ptr<Group> stepsOfModule;
+            for (int b = 1; b <= beatSlots; ++b)
+                if (auto& step = steps[stepIndex(r, b)])
+                    made(stepsOfModule, "module" + moduleNumber(r) + "steps", "Module " + moduleNumber(r))
+                        .addChild(std::move(step));
+            if (stepsOfModule != nullptr)
+                made(moduleSteps, "steps", "Steps").addChild(std::move(stepsOfModule));
+        }
+
+        for (auto* group : {&pattern, &moduleValues, &moduleSteps})
+            if (*group != nullptr)
+                layout.add(std::move(*group));
+    }
+
+private:
+    // The first version's groups keep the IDs hosts know; a later one's are told apart by their version.
+    Group& made(std::unique_ptr<Group>& group, const juce::String& id, const juce::String& name) const
+    {
+        if (group == nullptr)
+            group = groupOf(id + suffix, name);
+        return *group;
+    }
+
+    const juce::String suffix;
+    std::unique_ptr<Group> pattern;
+    std::array<std::unique_ptr<Group>, moduleSlots> modules;
+    std::vector<std::unique_ptr<Group>> steps{moduleSlots * beatSlots};
+};
 } // namespace
 
-juce::AudioProcessorValueTreeState::ParameterLayout HostParameters::createLayout(std::list<std::string>& ids)
+juce::AudioProcessorValueTreeState::ParameterLayout
+HostParameters::createLayout(std::list<std::string>& ids, const std::vector<ParameterPlace>& places)
 {
-    auto pattern = groupOf("pattern", "Pattern");
-    std::array<std::unique_ptr<Group>, moduleSlots> modules;
-    std::vector<std::unique_ptr<Group>> steps(moduleSlots * beatSlots);
-
-    for (int r = 0; r < moduleSlots; ++r)
-    {
-        modules[static_cast<size_t>(r)] = groupOf("module" + moduleNumber(r), "Module " + moduleNumber(r));
-        for (int b = 1; b <= beatSlots; ++b)
-            steps[stepIndex(r, b)] =
-                groupOf("module" + moduleNumber(r) + "step" + juce::String(b), "Step " + juce::String(b));
-    }
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
     // Made once a family: each attribute set is a copy of the whole set of attributes.
     std::map<const ParameterFamily*, juce::AudioProcessorValueTreeStateParameterAttributes> attributes;
 
-    ParameterFamilies::forEachParameterInPlace(
-        [&](const ParameterFamily& family, const std::string& id, int moduleSlot, int beatSlot)
+    // The places list the host parameters version by version.
+    for (int version = 1; version <= ParameterFamilies::newestVersion(places); ++version)
+    {
+        VersionGroups groups{version};
+        for (const auto& place : places)
         {
+            const auto& family = *place.family;
+            if (family.kind != ParameterFamily::Kind::host || family.version != version)
+                continue;
+
             auto found = attributes.find(&family);
             if (found == attributes.end())
                 found = attributes.emplace(&family, attributesOf(family)).first;
 
-            auto parameter = std::make_unique<Parameter>(
-                juce::ParameterID{id, 1}, ParameterFamilies::shownName(family, moduleSlot, beatSlot),
-                rangeOf(family), family.defaultFor(moduleSlot), found->second);
-            switch (family.scope)
-            {
-            case ParameterFamily::Scope::global:
-                pattern->addChild(std::move(parameter));
-                break;
-            case ParameterFamily::Scope::perModule:
-                modules.at(static_cast<size_t>(moduleSlot))->addChild(std::move(parameter));
-                break;
-            case ParameterFamily::Scope::perBeat:
-                steps.at(stepIndex(moduleSlot, beatSlot))->addChild(std::move(parameter));
-                break;
-            }
-            ids.push_back(id);
-        });
-
-    auto moduleValues = groupOf("modules", "Modules");
-    auto moduleSteps = groupOf("steps", "Steps");
-
-    for (int r = 0; r < moduleSlots; ++r)
-    {
-        moduleValues->addChild(std::move(modules[static_cast<size_t>(r)]));
-
-        auto stepsOfModule = groupOf("module" + moduleNumber(r) + "steps", "Module " + moduleNumber(r));
-        for (int b = 1; b <= beatSlots; ++b)
-            stepsOfModule->addChild(std::move(steps[stepIndex(r, b)]));
-        moduleSteps->addChild(std::move(stepsOfModule));
+            groups.add(place, std::make_unique<Parameter>(
+                                  juce::ParameterID{place.id, 1},
+                                  ParameterFamilies::shownName(family, place.moduleSlot, place.beatSlot),
+                                  rangeOf(family), family.defaultFor(place.moduleSlot), found->second));
+            ids.push_back(place.id);
+        }
+        groups.addTo(layout);
     }
-
-    // Three groups added at once: the layout reserves room for each addition exactly, so adding the
-    // parameters one by one would move all those before each time.
-    return {std::move(pattern), std::move(moduleValues), std::move(moduleSteps)};
+    return layout;
 }

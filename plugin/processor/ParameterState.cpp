@@ -1,13 +1,13 @@
 #include "processor/ParameterState.h"
 
-#include "engine/ParameterFamilies.h"
-
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string_view>
 
 const juce::Identifier ParameterState::stateType{"state"};
 const juce::Identifier ParameterState::parameterType{"PARAM"};
+const juce::Identifier ParameterState::formatProperty{"format"};
 
 namespace
 {
@@ -15,22 +15,42 @@ const juce::Identifier idProperty{"id"};
 const juce::Identifier valueProperty{"value"};
 } // namespace
 
-ParameterState::ParameterState(std::map<std::string, std::atomic<float>*>& rawValues,
+ParameterState::ParameterState(const std::vector<ParameterPlace>& places,
+                               std::map<std::string, std::atomic<float>*>& rawValues,
                                juce::AudioProcessorValueTreeState* parameterStore)
+    : newestFormat(ParameterFamilies::newestVersion(places))
 {
-    // The processor lists its parameters in creation order, so each is taken by its place, not looked up.
+    // The processor lists its host parameters in the places' order, so each is taken by its place, not looked
+    // up.
     const auto* hostParameters =
         parameterStore != nullptr ? &parameterStore->processor.getParameters() : nullptr;
     int index = 0;
 
-    ParameterFamilies::forEachParameter(
-        [&](const ParameterFamily& family, const std::string& id, int moduleSlot)
+    for (const auto& place : places)
+    {
+        juce::RangedAudioParameter* hostParameter = nullptr;
+        if (place.family->kind == ParameterFamily::Kind::host)
         {
-            auto* hostParameter = hostParameters != nullptr
-                                      ? dynamic_cast<juce::RangedAudioParameter*>((*hostParameters)[index++])
-                                      : nullptr;
-            parameters.emplace(id, Parameter{&family, moduleSlot, rawValues.at(id), hostParameter});
-        });
+            if (hostParameters != nullptr)
+                hostParameter = dynamic_cast<juce::RangedAudioParameter*>((*hostParameters)[index++]);
+        }
+        else if (parameterStore != nullptr)
+        {
+            juce::ValueTree entry{parameterType};
+            entry.setProperty(idProperty, juce::String(place.id), nullptr);
+            entry.setProperty(valueProperty, static_cast<double>(place.family->defaultFor(place.moduleSlot)),
+                              nullptr);
+            parameterStore->state.appendChild(entry, nullptr);
+        }
+        parameters.emplace(place.id,
+                           Parameter{place.family, place.moduleSlot, rawValues.at(place.id), hostParameter});
+    }
+}
+
+int ParameterState::formatOf(const juce::ValueTree& state)
+{
+    const auto& format = state[formatProperty];
+    return format.isVoid() ? 1 : std::max(1, format.toString().getIntValue());
 }
 
 const ParameterState::Parameter* ParameterState::find(const juce::ValueTree& entry) const
@@ -46,6 +66,7 @@ const ParameterState::Parameter* ParameterState::find(const juce::ValueTree& ent
 
 void ParameterState::writeRawValuesInto(juce::ValueTree& state) const
 {
+    state.setProperty(formatProperty, newestFormat, nullptr);
     for (auto entry : state)
         if (const auto* parameter = find(entry))
             entry.setProperty(valueProperty, static_cast<double>(parameter->rawValue->load()), nullptr);
@@ -64,6 +85,8 @@ float ParameterState::legalValue(const ParameterFamily& family, double value)
 
 void ParameterState::makeLegal(juce::ValueTree& state) const
 {
+    const auto format = formatOf(state);
+    state.setProperty(formatProperty, newestFormat, nullptr);
     std::set<const Parameter*> seen;
 
     for (int i = state.getNumChildren() - 1; i >= 0; --i)
@@ -92,9 +115,14 @@ void ParameterState::makeLegal(juce::ValueTree& state) const
         if (seen.count(&parameter) > 0)
             continue;
 
+        // A family newer than the tree's format is one the tree could not hold.
+        const auto held = parameter.family->version <= format && format <= newestFormat;
         juce::ValueTree entry{parameterType};
         entry.setProperty(idProperty, juce::String(id), nullptr);
-        entry.setProperty(valueProperty, static_cast<double>(parameter.rawValue->load()), nullptr);
+        entry.setProperty(valueProperty,
+                          static_cast<double>(held ? parameter.rawValue->load()
+                                                   : parameter.family->defaultFor(parameter.moduleSlot)),
+                          nullptr);
         state.appendChild(entry, nullptr);
     }
 }

@@ -1,34 +1,48 @@
 #pragma once
 
+#include "engine/ParameterFamilies.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
-struct ParameterFamily;
-
-// Brings a pattern's state tree and the raw values into line, both ways, by the parameter table alone: the
-// tree's "PARAM" entries are written from the raw values, and a tree from outside is made legal and then
-// stored into them.
+// Brings a pattern's state tree and the raw values into line, both ways, by its places alone (the table's,
+// unless a test lays out others): the tree's "PARAM" entries are written from the raw values, and a tree from
+// outside is made legal and then stored into them. Host parameters and values kept only in the pattern are
+// saved alike; only the host's are told to the host.
 class ParameterState
 {
 public:
     static const juce::Identifier stateType;
     static const juce::Identifier parameterType;
 
-    // With a parameter store, the host hears of every value stored; without one, only the raw values change.
-    explicit ParameterState(std::map<std::string, std::atomic<float>*>& rawValues,
-                            juce::AudioProcessorValueTreeState* parameterStore = nullptr);
+    // The saved format, on the state's root: the newest version of its families. A tree without one is of
+    // version 1, the format of every file written before formats were numbered.
+    static const juce::Identifier formatProperty;
+    static int formatOf(const juce::ValueTree& state);
 
-    // Every "PARAM" entry of `state` set from its raw value.
+    // With a parameter store, the host hears of every host parameter stored, and the store's tree takes an
+    // entry for each value kept only in the pattern; without one, only the raw values change. `rawValues`
+    // holds every place's.
+    ParameterState(const std::vector<ParameterPlace>& places,
+                   std::map<std::string, std::atomic<float>*>& rawValues,
+                   juce::AudioProcessorValueTreeState* parameterStore = nullptr);
+
+    // The format this build writes.
+    int format() const { return newestFormat; }
+
+    // Every "PARAM" entry of `state` set from its raw value, and the format set to this build's.
     void writeRawValuesInto(juce::ValueTree& state) const;
 
-    // Leaves one entry per parameter, holding a value the parameter can hold: entries for unknown parameters
-    // go, as do all but the last entry for a parameter (the last is the one a parameter store keeps); values
-    // are clamped, an entry without a value takes the default, and a parameter the tree leaves out gets an
-    // entry with its current raw value.
+    // Leaves one entry per parameter, holding a value the parameter can hold, in this build's format: entries
+    // for unknown parameters go, as do all but the last entry for a parameter (the last is the one a
+    // parameter store keeps); values are clamped, and an entry without a value takes the default. A parameter
+    // the tree leaves out gets an entry: its default where the tree's format predates its family or is newer
+    // than this build's (whose files may leave out what they no longer have), else its current raw value.
     void makeLegal(juce::ValueTree& state) const;
 
     // Stores every value a legal tree holds: the host hears of each that changes, and the raw value then
@@ -55,4 +69,5 @@ private:
     const Parameter* find(const juce::ValueTree& entry) const;
 
     std::map<std::string, Parameter, std::less<>> parameters;
+    int newestFormat;
 };

@@ -21,14 +21,20 @@ template <typename Value> std::optional<Value> optional(const juce::Optional<Val
 }
 } // namespace
 
-QuorvinAudioProcessor::QuorvinAudioProcessor()
-    : AudioProcessor(BusesProperties()),
-      valueTreeState(*this, nullptr, ParameterState::stateType, HostParameters::createLayout(parameterIds))
+QuorvinAudioProcessor::QuorvinAudioProcessor(const std::vector<ParameterPlace>& places)
+    : AudioProcessor(BusesProperties()), valueTreeState(*this, nullptr, ParameterState::stateType,
+                                                        HostParameters::createLayout(parameterIds, places))
 {
     for (const auto& id : parameterIds)
         parameterValues[id] = valueTreeState.getRawParameterValue(id);
 
-    parameterState = std::make_unique<ParameterState>(parameterValues, &valueTreeState);
+    // A value kept only in the pattern has no host parameter to hold it: its raw value is the processor's.
+    for (const auto& place : places)
+        if (place.family->kind == ParameterFamily::Kind::pattern)
+            parameterValues[place.id] =
+                &patternOnlyValues.emplace_back(place.family->defaultFor(place.moduleSlot));
+
+    parameterState = std::make_unique<ParameterState>(places, parameterValues, &valueTreeState);
     sequencer = std::make_unique<Sequencer>(parameterValues);
     patterns = std::make_unique<PatternReplacer>(valueTreeState, *parameterState, outputChannel,
                                                  [this](PatternReplacer::Source source)
@@ -45,6 +51,12 @@ QuorvinAudioProcessor::QuorvinAudioProcessor()
 }
 
 QuorvinAudioProcessor::~QuorvinAudioProcessor() = default;
+
+std::atomic<float>* QuorvinAudioProcessor::rawValueOf(const std::string& id)
+{
+    const auto found = parameterValues.find(id);
+    return found != parameterValues.end() ? found->second : nullptr;
+}
 
 const juce::String QuorvinAudioProcessor::getName() const
 {

@@ -2,7 +2,9 @@
 
 #include "editor/EditHistory.h"
 #include "editor/HostGestures.h"
+#include "engine/ParameterFamilies.h"
 #include "engine/TransportReader.h"
+#include "modules/RawValueSource.h"
 #include "processor/ParameterState.h"
 #include "processor/PatternReplacer.h"
 #include "processor/RestartAcknowledger.h"
@@ -11,6 +13,7 @@
 
 #include <array>
 #include <atomic>
+#include <deque>
 #include <list>
 #include <map>
 #include <memory>
@@ -19,10 +22,12 @@
 class Sequencer;
 class qvMidiMessage;
 
-class QuorvinAudioProcessor : public juce::AudioProcessor
+class QuorvinAudioProcessor : public juce::AudioProcessor, public RawValueSource
 {
 public:
-    QuorvinAudioProcessor();
+    // The pattern's values are the table's; a test lays out others to try families the table does not have.
+    explicit QuorvinAudioProcessor(
+        const std::vector<ParameterPlace>& places = ParameterFamilies::tablePlaces());
     ~QuorvinAudioProcessor() override;
 
     const juce::String getName() const override;
@@ -89,7 +94,10 @@ public:
     EditHistory& getEditHistory() { return editHistory; }
 
     juce::AudioProcessorValueTreeState& getValueTreeState() { return valueTreeState; }
+    // The host parameters' IDs, in the host's order.
     const std::list<std::string>& getParameterIds() const { return parameterIds; }
+    // Every value of the pattern, host parameters and values kept only in the pattern alike.
+    std::atomic<float>* rawValueOf(const std::string& id) override;
 
 private:
     void patternReplaced(PatternReplacer::Source source);
@@ -103,6 +111,7 @@ private:
     juce::AudioProcessorValueTreeState valueTreeState;
     HostGestures hostGestures{valueTreeState, parameterIds};
     EditHistory editHistory{hostGestures};
+    std::deque<std::atomic<float>> patternOnlyValues;
     std::map<std::string, std::atomic<float>*> parameterValues;
     std::unique_ptr<ParameterState> parameterState;
     std::unique_ptr<Sequencer> sequencer;

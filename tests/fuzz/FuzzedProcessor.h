@@ -25,7 +25,7 @@ inline void requireEveryValueLegal(QuorvinAudioProcessor& processor)
     ParameterFamilies::forEachParameter(
         [&](const ParameterFamily& family, const std::string& id, int)
         {
-            const auto value = processor.getValueTreeState().getRawParameterValue(id)->load();
+            const auto value = processor.rawValueOf(id)->load();
             if (!(value >= family.minimum && value <= family.maximum))
                 std::abort();
         });

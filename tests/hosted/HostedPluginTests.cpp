@@ -1,6 +1,7 @@
 #include "Lv2WindowHost.h"
 #include "PatternSpread.h"
 #include "PluginHost.h"
+#include "PublishedParameters.h"
 #include "TemporaryHome.h"
 #include "TurtleTriples.h"
 #include "WaitUntil.h"
@@ -11,6 +12,7 @@
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivstunits.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -119,6 +121,15 @@ std::map<std::string, juce::AudioProcessorParameter*> parametersById(PluginHost&
     return byId;
 }
 
+// The host parameters of the table: those hosts saw and any added since.
+std::size_t hostParameterCount()
+{
+    const auto& places = ParameterFamilies::tablePlaces();
+    return static_cast<std::size_t>(std::count_if(
+        places.begin(), places.end(),
+        [](const ParameterPlace& place) { return place.family->kind == ParameterFamily::Kind::host; }));
+}
+
 // The index of the LV2's port with `symbol`, as its description gives it.
 std::uint32_t lv2PortIndex(const juce::String& symbol)
 {
@@ -217,35 +228,42 @@ TEST(HostedPlugin, LoadsAsAMidiEffectWithoutBuses)
     units->release();
 }
 
-TEST(HostedPlugin, PublishesItsParametersInOrderWithRangesAndDefaults)
+// Every parameter the VST3 published stays where hosts saw it, as the fixture written once from that build
+// lists it: Quorvin's at their indices, then any added since, then the client's bypass, program and
+// MIDI-controller parameters in their order.
+TEST(HostedPlugin, PublishesTheParametersHostsSawWhereTheySawThem)
 {
     auto host = loadQuorvin();
     ASSERT_NE(host, nullptr);
     const auto& parameters = host->plugin().getParameters();
-
-    // Ours, then the client's bypass, its program parameter and its hidden MIDI-controller parameters.
-    ASSERT_EQ(parameters.size(), ParameterFamilies::totalCount + 2 + 2080);
-
-    std::vector<std::string> ids;
-    std::vector<juce::String> names;
-    ParameterFamilies::forEachParameterInPlace(
-        [&](const ParameterFamily& family, const std::string& id, int moduleSlot, int beatSlot)
-        { ids.push_back(id), names.push_back(ParameterFamilies::shownName(family, moduleSlot, beatSlot)); });
+    const auto& published = PublishedParameters::vst3();
+    const auto ours = PublishedParameters::host().size();
+    ASSERT_EQ(published.size(), ours + 2 + 2080);
+    ASSERT_GE(static_cast<std::size_t>(parameters.size()), published.size());
+    const auto added = static_cast<std::size_t>(parameters.size()) - published.size();
 
     std::set<juce::String> distinct;
-    for (std::size_t i = 0; i < ids.size(); ++i)
+    for (std::size_t i = 0; i < published.size(); ++i)
     {
-        auto* p = dynamic_cast<juce::HostedAudioProcessorParameter*>(parameters[static_cast<int>(i)]);
+        const auto& expected = published[i];
+        const auto index = static_cast<int>(i < ours ? i : i + added);
+        auto* p = dynamic_cast<juce::HostedAudioProcessorParameter*>(parameters[index]);
         ASSERT_NE(p, nullptr);
-        ASSERT_EQ(p->getParameterID(), vst3IdOf(ids[i])) << ids[i];
-        ASSERT_EQ(p->getName(100), names[i]) << ids[i];
+        SCOPED_TRACE("index " + std::to_string(index) + ": " + expected.name.toStdString());
+        ASSERT_EQ(p->getParameterID(), expected.number);
+        EXPECT_EQ(p->getName(1000), expected.name);
+        EXPECT_EQ(p->getNumSteps(), expected.steps);
+        EXPECT_EQ(p->getDefaultValue(), expected.defaultValue);
+        EXPECT_EQ(p->isAutomatable(), expected.automatable);
         distinct.insert(p->getParameterID());
     }
-    EXPECT_EQ(distinct.size(), ids.size()) << "no two IDs share a VST3 parameter number";
-    EXPECT_EQ(ids[0], "loadSaveState");
-    EXPECT_EQ(ids[5], "numberOfBeats0");
-    EXPECT_EQ(ids[165], "BeatOnOffR0B1");
-    EXPECT_EQ(ids.back(), "SustainR31B32");
+    for (std::size_t i = ours; i < ours + added; ++i)
+        distinct.insert(dynamic_cast<juce::HostedAudioProcessorParameter*>(parameters[static_cast<int>(i)])
+                            ->getParameterID());
+    EXPECT_EQ(distinct.size(), published.size() + added) << "no two IDs share a VST3 parameter number";
+
+    EXPECT_EQ(parameters[static_cast<int>(ours) - 1]->getName(100), "M32 S32 Sustain");
+    EXPECT_EQ(parameters[static_cast<int>(ours + added) + 1]->getName(100), "Program");
 
     struct Case
     {
@@ -265,9 +283,8 @@ TEST(HostedPlugin, PublishesItsParametersInOrderWithRangesAndDefaults)
     for (const auto& c : cases)
     {
         auto* p = parameters[c.index];
-        EXPECT_NEAR(p->getDefaultValue(), c.normalisedDefault, 1e-6)
-            << ids[static_cast<std::size_t>(c.index)];
-        EXPECT_EQ(p->getNumSteps(), c.steps) << ids[static_cast<std::size_t>(c.index)];
+        EXPECT_NEAR(p->getDefaultValue(), c.normalisedDefault, 1e-6) << p->getName(100);
+        EXPECT_EQ(p->getNumSteps(), c.steps) << p->getName(100);
     }
 
     // The groups come to the host as units, which JUCE's hosting makes a tree of again.
@@ -280,14 +297,14 @@ TEST(HostedPlugin, PublishesItsParametersInOrderWithRangesAndDefaults)
         {2, {"Pattern"}},                                              // midiNoteNumber
         {5 + 5 * 2 + 1, {"Modules", "Module 3"}},                      // numberOfBars2
         {165 + (2 * 32 + 4) * 6 + 1, {"Steps", "Module 3", "Step 5"}}, // VelocityR2B5
-        {ParameterFamilies::totalCount - 1, {"Steps", "Module 32", "Step 32"}},
+        {static_cast<int>(ours) - 1, {"Steps", "Module 32", "Step 32"}},
     };
     for (const auto& g : grouped)
     {
         std::vector<juce::String> groups;
         for (const auto* group : host->plugin().getParameterTree().getGroupsForParameter(parameters[g.index]))
             groups.push_back(group->getName());
-        EXPECT_EQ(groups, g.groups) << ids[static_cast<std::size_t>(g.index)];
+        EXPECT_EQ(groups, g.groups) << parameters[g.index]->getName(100);
     }
     EXPECT_EQ(parameters[165 + (2 * 32 + 4) * 6 + 1]->getName(100), "M3 S5 Velocity");
 }
@@ -347,7 +364,7 @@ TEST(HostedPlugin, ProgramsAreTheFactoryPatternsInBothFormats)
                 ASSERT_EQ(saved->getDoubleAttribute("value"), entry->getDoubleAttribute("value")) << id;
                 ++compared;
             }
-            EXPECT_EQ(compared, ParameterFamilies::totalCount - 1);
+            EXPECT_GE(compared, static_cast<int>(PublishedParameters::host().size()) - 1);
         }
     }
 }
@@ -472,13 +489,15 @@ TEST(HostedPlugin, StateBlobCarriesThePatternToAnotherInstance)
         ASSERT_NE(second, nullptr);
         auto firstParameters = parametersById(*first);
         auto secondParameters = parametersById(*second);
-        ASSERT_EQ(firstParameters.size(), static_cast<std::size_t>(ParameterFamilies::totalCount));
+        ASSERT_EQ(firstParameters.size(), hostParameterCount());
 
         // A spread of values through the host's own parameter interface; no leading silence and a middle base
         // note, so the loop plays.
         PatternSpread::apply(
             [&](const std::string& id, float value, const ParameterFamily& family)
             {
+                if (family.kind != ParameterFamily::Kind::host)
+                    return;
                 const auto playable = id == ParameterIds::barOffset        ? 0.0f
                                       : id == ParameterIds::midiNoteNumber ? 60.0f
                                                                            : value;
@@ -708,22 +727,28 @@ TEST(HostedPlugin, Lv2LoadsWithTheSameIdentityAndParameters)
     EXPECT_EQ(host->plugin().getPluginDescription().fileOrIdentifier,
               "https://brackenhollow.invalid/plugins/quorvin");
 
-    // Ours, and the client's bypass.
-    EXPECT_EQ(host->plugin().getParameters().size(), ParameterFamilies::totalCount + 1);
+    // Ours, and the client's bypass. LV2 hosts know a parameter by its URI: each one published is there with
+    // its range and default, in the bundle's description and as the host takes it.
+    const auto& published = PublishedParameters::host();
+    EXPECT_EQ(host->plugin().getParameters().size(), static_cast<int>(hostParameterCount()) + 1);
     auto parameters = parametersById(*host);
-    ASSERT_EQ(parameters.size(), static_cast<std::size_t>(ParameterFamilies::totalCount));
-    ParameterFamilies::forEachParameterInPlace(
-        [&](const ParameterFamily& family, const std::string& id, int moduleSlot, int beatSlot)
+    ASSERT_EQ(parameters.size(), hostParameterCount());
+    const auto& description = lv2Description();
+    for (const auto& expected : published)
+    {
+        SCOPED_TRACE(expected.id);
+        const auto uri = lv2Uri + ":" + expected.id;
+        const auto numberOf = [&](const char* predicate)
         {
-            auto* p = parameters[id];
-            EXPECT_EQ(p->getName(100),
-                      juce::String(ParameterFamilies::shownName(family, moduleSlot, beatSlot)))
-                << id;
-            EXPECT_NEAR(p->getDefaultValue(),
-                        (family.defaultFor(moduleSlot) - family.minimum) / (family.maximum - family.minimum),
-                        1e-6)
-                << id;
-        });
+            return description.object(uri, juce::String("http://lv2plug.in/ns/lv2core#") + predicate)
+                .getFloatValue();
+        };
+        EXPECT_EQ(numberOf("minimum"), expected.minimum);
+        EXPECT_EQ(numberOf("maximum"), expected.maximum);
+        EXPECT_EQ(numberOf("default"), expected.defaultValue);
+        EXPECT_NEAR(parameters.at(expected.id)->getDefaultValue(),
+                    (expected.defaultValue - expected.minimum) / (expected.maximum - expected.minimum), 1e-6);
+    }
 }
 
 // LV2 hosts tell the transport only when it changes, and jalv only in samples: the LV2 plays the same notes

@@ -1,3 +1,5 @@
+#include "PublishedParameters.h"
+#include "TestFamilies.h"
 #include "engine/ParameterFamilies.h"
 #include "processor/NameTree.h"
 #include "processor/PluginProcessor.h"
@@ -23,25 +25,49 @@ struct ParameterLayout : testing::Test
 };
 } // namespace
 
-TEST_F(ParameterLayout, HasEveryParameterInCreationOrder)
+namespace
+{
+// The host parameters hosts saw that `processor` publishes elsewhere than at their index or with another
+// range or default, as the fixture written once from the build that first published them lists them.
+int movedOrChanged(QuorvinAudioProcessor& processor)
 {
     const auto& parameters = processor.getParameters();
-    ASSERT_EQ(parameters.size(), 6309);
-    ASSERT_EQ(processor.getParameterIds().size(), 6309u);
+    const auto& published = PublishedParameters::host();
+    int moved = 0;
+    for (std::size_t i = 0; i < published.size(); ++i)
+    {
+        const auto& expected = published[i];
+        auto* p = i < static_cast<std::size_t>(parameters.size())
+                      ? dynamic_cast<juce::AudioProcessorValueTreeState::Parameter*>(
+                            parameters[static_cast<int>(i)])
+                      : nullptr;
+        if (p == nullptr || p->getParameterID() != juce::String(expected.id))
+        {
+            ++moved;
+            continue;
+        }
+        const auto& range = p->getNormalisableRange();
+        EXPECT_EQ(range.start, expected.minimum) << expected.id;
+        EXPECT_EQ(range.end, expected.maximum) << expected.id;
+        EXPECT_EQ(range.interval, expected.interval) << expected.id;
+        EXPECT_EQ(range.convertFrom0to1(p->getDefaultValue()), expected.defaultValue) << expected.id;
+    }
+    return moved;
+}
+} // namespace
 
-    const auto idAt = [&](int index)
-    { return dynamic_cast<juce::AudioProcessorParameterWithID*>(parameters[index])->getParameterID(); };
-
-    EXPECT_EQ(idAt(0), "loadSaveState");
-    EXPECT_EQ(idAt(5), "numberOfBeats0");
-    EXPECT_EQ(idAt(165), "BeatOnOffR0B1");
-    EXPECT_EQ(idAt(6308), "SustainR31B32");
-    EXPECT_EQ(idAt(9), "moduleReadOrder0");
-    EXPECT_EQ(idAt(170), "SustainR0B1");
+TEST_F(ParameterLayout, PublishesTheHostParametersHostsSawFirstWhereTheyWere)
+{
+    ASSERT_EQ(PublishedParameters::host().size(), 6309u);
+    EXPECT_EQ(movedOrChanged(processor), 0);
+    ASSERT_EQ(processor.getParameterIds().size(), static_cast<std::size_t>(processor.getParameters().size()));
 
     int index = 0;
     for (const auto& id : processor.getParameterIds())
-        ASSERT_EQ(idAt(index++), juce::String(id)) << "parameterIds follows the processor's list";
+        ASSERT_EQ(dynamic_cast<juce::AudioProcessorParameterWithID*>(processor.getParameters()[index++])
+                      ->getParameterID(),
+                  juce::String(id))
+            << "parameterIds follows the processor's list";
 
     EXPECT_NE(processor.getValueTreeState().getParameter("numberOfBeats7"), nullptr);
     EXPECT_EQ(processor.getValueTreeState().getParameter("numberOfBeats07"), nullptr);
@@ -49,11 +75,46 @@ TEST_F(ParameterLayout, HasEveryParameterInCreationOrder)
     EXPECT_NE(processor.getValueTreeState().getParameter("BeatOnOffR31B32"), nullptr);
 }
 
+// A host family of a later format comes after every parameter hosts saw, in groups of its own that a host's
+// tree shows beside the first ones; a value kept in the pattern is no host parameter at all, though the
+// processor keeps its raw value at its default. A host family put into format 1 moves nearly all of them,
+// as one more per-step row did before families had versions.
+TEST_F(ParameterLayout, NewFamiliesMoveNothingHostsSaw)
+{
+    QuorvinAudioProcessor later{TestFamilies::nextFormat()};
+    EXPECT_EQ(movedOrChanged(later), 0);
+    const auto& parameters = later.getParameters();
+    const auto accents = 32 * 32;
+    ASSERT_EQ(parameters.size(), processor.getParameters().size() + accents) << "chance is not the host's";
+    EXPECT_EQ(later.getParameterIds().size(), processor.getParameterIds().size() + accents);
+
+    auto* first = dynamic_cast<juce::AudioProcessorParameterWithID*>(parameters[parameters.size() - accents]);
+    EXPECT_EQ(first->getParameterID(), "TrialAccentR0B1");
+    EXPECT_EQ(first->getName(100), "M1 S1 TrialAccent");
+    EXPECT_EQ(parameters.getLast()->getName(100), "M32 S32 TrialAccent");
+    std::vector<juce::String> groups;
+    for (const auto* group : later.getParameterTree().getGroupsForParameter(first))
+        groups.push_back(group->getName());
+    EXPECT_EQ(groups, (std::vector<juce::String>{"Steps", "Module 1", "Step 1"}));
+    EXPECT_EQ(later.getParameterTree().getSubgroups(false).size(),
+              processor.getParameterTree().getSubgroups(false).size() + 1);
+
+    EXPECT_EQ(later.getValueTreeState().getParameter("TrialChanceR0B1"), nullptr);
+    ASSERT_NE(later.rawValueOf("TrialChanceR31B32"), nullptr);
+    EXPECT_EQ(later.rawValueOf("TrialChanceR31B32")->load(), 1.0f);
+    EXPECT_EQ(later.rawValueOf("TrialChanceR0B0"), nullptr);
+
+    QuorvinAudioProcessor wrong{TestFamilies::placesWith({&TestFamilies::lateInFormat1})};
+    EXPECT_EQ(movedOrChanged(wrong), 6138);
+}
+
 TEST_F(ParameterLayout, EveryParameterHasItsFamilysRangeDefaultAndFlags)
 {
     ParameterFamilies::forEachParameterInPlace(
         [&](const ParameterFamily& family, const std::string& id, int moduleSlot, int beatSlot)
         {
+            if (family.kind != ParameterFamily::Kind::host)
+                return;
             auto& p = parameter(id);
             const auto& range = p.getNormalisableRange();
             SCOPED_TRACE(id);

@@ -24,7 +24,7 @@ juce::ValueTree entry(const juce::String& id, const juce::var& value)
 TEST(ParameterState, TreesFromOutsideAreMadeLegalAndStoredExactly)
 {
     RawParameters raw;
-    ParameterState parameterState{raw.map()};
+    ParameterState parameterState{ParameterFamilies::tablePlaces(), raw.map()};
     raw.set(Ids::barOffset, 2.5f); // left out of the tree below: keeps its value
 
     juce::ValueTree state{ParameterState::stateType};
@@ -39,7 +39,8 @@ TEST(ParameterState, TreesFromOutsideAreMadeLegalAndStoredExactly)
     state.appendChild(entry("VelocityR0B3", 0.123456789), nullptr); // continuous: exact
 
     parameterState.makeLegal(state);
-    EXPECT_EQ(state.getNumChildren(), 1 + ParameterFamilies::totalCount) << "one entry per parameter";
+    EXPECT_EQ(state.getNumChildren(), 1 + ParameterFamilies::tablePlaces().size())
+        << "one entry per parameter";
     EXPECT_TRUE(state.getChild(0).hasType("nameTree"));
 
     parameterState.store(state);

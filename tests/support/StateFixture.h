@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <stdexcept>
 #include <string>
 
 // A processor with HOME pointed at an empty temporary folder, so preset files and the preset folder land
@@ -65,8 +66,12 @@ struct StateFixture : testing::Test
         EXPECT_EQ(mismatches, 0);
     }
 
+    // Any value of the pattern, host parameter or not.
     static std::atomic<float>& raw(QuorvinAudioProcessor& target, const std::string& id)
     {
-        return *target.getValueTreeState().getRawParameterValue(id);
+        auto* value = target.rawValueOf(id);
+        if (value == nullptr)
+            throw std::runtime_error("no value " + id);
+        return *value;
     }
 };
