@@ -97,8 +97,8 @@ TEST(RealTime, BlocksPlayWhileAnotherThreadEditsRawValues)
         {
             std::mt19937 random(7);
             std::vector<std::atomic<float>*> values;
-            // All but the bar offset: a random one can put the loop's first note past the blocks played, and on
-            // a busy machine this thread may leave it there.
+            // All but the bar offset: a random one can put the loop's first note past the blocks played, and
+            // on a busy machine this thread may leave it there.
             for (const auto& id : host.processor.getParameterIds())
                 if (id != ParameterIds::barOffset)
                     values.push_back(host.processor.getValueTreeState().getRawParameterValue(id));
