@@ -46,6 +46,13 @@ void operator delete[](void* p) noexcept
     std::free(p);
 }
 
+// Code GCC built (GoogleTest's library) calls the sized forms in a clang build too, whose <new> declares them
+// only with -fsized-deallocation.
+#if !__cpp_sized_deallocation
+void operator delete(void* p, std::size_t) noexcept;
+void operator delete[](void* p, std::size_t) noexcept;
+#endif
+
 void operator delete(void* p, std::size_t) noexcept
 {
     std::free(p);
