@@ -25,6 +25,9 @@ if ! $plugin_only; then
         jalv jackd2 lv2-dev lilv-utils sordi
         ardour bsdextrautils
         qtractor libjack-jackd2-dev
+        # LV2 bundles musicians install beside Quorvin (x42-plugins and qmidiarp relabel LV2's classes), so that
+        # every run proves the hosted tests pass beside them.
+        x42-plugins qmidiarp
     )
 fi
 
