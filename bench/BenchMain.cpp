@@ -1,8 +1,8 @@
+#include "WindowManagerAtoms.h"
+
 #include <juce_events/juce_events.h>
 
 #include <benchmark/benchmark.h>
-
-void internWindowManagerAtoms();
 
 // The processor's parameter store runs timers, so JUCE's message manager lives for the whole run. The window
 // benchmark opens a window, on a bare X server too.

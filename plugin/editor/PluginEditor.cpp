@@ -30,14 +30,14 @@ void endTyping(juce::Component& component, bool drop)
 
 QuorvinAudioProcessorEditor::QuorvinAudioProcessorEditor(QuorvinAudioProcessor& p,
                                                          juce::AudioProcessorValueTreeState& state)
-    : juce::AudioProcessorEditor(p), processor(p),
-      gui(state, {[this] { return processor.getFollowsHost(); },
-                  [this](bool shouldFollowHost) { processor.setFollowsHost(shouldFollowHost); },
-                  [this] { return processor.getOutputChannel(); },
-                  [this](int channel) { processor.setOutputChannel(channel); }}),
+    : juce::AudioProcessorEditor(p), quorvinProcessor(p),
+      gui(state, {[this] { return quorvinProcessor.getFollowsHost(); },
+                  [this](bool shouldFollowHost) { quorvinProcessor.setFollowsHost(shouldFollowHost); },
+                  [this] { return quorvinProcessor.getOutputChannel(); },
+                  [this](int channel) { quorvinProcessor.setOutputChannel(channel); }}),
       history(p.getEditHistory()), keyboardAsksLeft(keyboardAsks)
 {
-    processor.setPresetChooser(&presetDialogs);
+    quorvinProcessor.setPresetChooser(&presetDialogs);
     setSize(1000, 500);
     gui.setComponentID("gui");
     addAndMakeVisible(gui);
@@ -55,10 +55,10 @@ QuorvinAudioProcessorEditor::~QuorvinAudioProcessorEditor()
     removeMouseListener(this);
 
     if (editsToReport)
-        processor.updateHostDisplay(
+        quorvinProcessor.updateHostDisplay(
             juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged(true));
 
-    processor.setPresetChooser(nullptr);
+    quorvinProcessor.setPresetChooser(nullptr);
 }
 
 void QuorvinAudioProcessorEditor::takeReplacedPattern()
@@ -73,7 +73,7 @@ void QuorvinAudioProcessorEditor::patternReplaced()
 {
     history.clear();
     endTyping(*this, true);
-    gui.updateGui(processor.getPresetName());
+    gui.updateGui(quorvinProcessor.getPresetName());
 }
 
 void QuorvinAudioProcessorEditor::resized()
@@ -92,11 +92,11 @@ bool QuorvinAudioProcessorEditor::carryOut(WindowCommand command, juce::Componen
     using Command = PatternReplacer::Command;
 
     if (command == WindowCommand::newBeat)
-        processor.run(Command::newBeat);
+        quorvinProcessor.run(Command::newBeat);
     else if (command == WindowCommand::loadBeat)
-        processor.run(Command::loadBeat);
+        quorvinProcessor.run(Command::loadBeat);
     else if (command == WindowCommand::saveAs)
-        processor.run(Command::saveAs);
+        quorvinProcessor.run(Command::saveAs);
     else
         return false;
 
@@ -190,7 +190,7 @@ void QuorvinAudioProcessorEditor::tick()
     if (keyboardAsksLeft > 0)
         askForTheKeyboard();
 
-    const auto playhead = processor.getPlayhead();
+    const auto playhead = quorvinProcessor.getPlayhead();
     gui.showPlayhead(playhead.moduleSlot, playhead.beat);
 
     if (++ticks % ticksBetweenRefreshes != 0)
@@ -202,7 +202,7 @@ void QuorvinAudioProcessorEditor::tick()
     {
         editsToReport = false;
         ticks = 0;
-        processor.updateHostDisplay(
+        quorvinProcessor.updateHostDisplay(
             juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged(true));
     }
 

@@ -47,7 +47,7 @@ private:
     void afterHistoryStep();
     void patternReplaced();
 
-    QuorvinAudioProcessor& processor;
+    QuorvinAudioProcessor& quorvinProcessor; // AudioProcessorEditor::processor, as the plug-in's own type
     PresetDialogs presetDialogs;
     guiBounds gui;
     EditHistory& history;

@@ -6,9 +6,8 @@
 
 namespace Families = ParameterFamilies;
 
-Beat::Beat(std::map<std::string, std::atomic<float>*>& parameterValues, int moduleIndex_, int beatIndex_)
-    : moduleIndex(moduleIndex_), beatIndex(beatIndex_),
-      values(RawValues::beat(RawValues::from(parameterValues), moduleIndex_, beatIndex_)),
+Beat::Beat(std::map<std::string, std::atomic<float>*>& parameterValues, int moduleIndex, int beatIndex)
+    : values(RawValues::beat(RawValues::from(parameterValues), moduleIndex, beatIndex)),
       midiNoteNumber(RawValues::find(RawValues::from(parameterValues), ParameterIds::midiNoteNumber))
 {
     const auto note = static_cast<int>(Families::midiNoteNumber.clamp(midiNoteNumber->load()));

@@ -31,8 +31,6 @@ public:
     }
 
 private:
-    int moduleIndex;
-    int beatIndex;
     double barPosition = 0.0;
     double barLength = 0.0;
     qvMidiMessage noteOnMessage;

@@ -104,8 +104,7 @@ private:
     void endNotesAndRewind(std::list<qvMidiMessage>& messages);
     void writeMessages(std::list<qvMidiMessage>& messages, juce::MidiBuffer& midi);
     void publishPlayhead(int moduleSlot, int beat, double loopBars);
-    bool readTransport(juce::AudioPlayHead& hostPlayHead, int numSamples,
-                       HostPosition& position);
+    bool readTransport(juce::AudioPlayHead& hostPlayHead, int numSamples, HostPosition& position);
 
     std::list<std::string> parameterIds;
     juce::AudioProcessorValueTreeState valueTreeState;

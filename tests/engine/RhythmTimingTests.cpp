@@ -42,9 +42,14 @@ TEST(RhythmTiming, ModulesAreLaidOutInPlayingOrder)
 
     const LayoutCase cases[] = {
         {"default pattern", [](RawParameters&) {}, {{0, 0.0}, {1, 1.0}, {2, 2.0}}, 3.0},
-        {"bar offset 0.5", [](RawParameters& p) { p.set(Ids::barOffset, 0.5f); },
-         {{0, 0.5}, {1, 1.5}, {2, 2.5}}, 3.5},
-        {"module 1 switched off", [](RawParameters& p) { turnOffModules(p, {1}); }, {{0, 0.0}, {2, 1.0}}, 2.0},
+        {"bar offset 0.5",
+         [](RawParameters& p) { p.set(Ids::barOffset, 0.5f); },
+         {{0, 0.5}, {1, 1.5}, {2, 2.5}},
+         3.5},
+        {"module 1 switched off",
+         [](RawParameters& p) { turnOffModules(p, {1}); },
+         {{0, 0.0}, {2, 1.0}},
+         2.0},
         {"order 2, 0, 1",
          [](RawParameters& p)
          {
@@ -52,17 +57,20 @@ TEST(RhythmTiming, ModulesAreLaidOutInPlayingOrder)
              p.setModule(Ids::moduleReadOrder, 1, 0.0f);
              p.setModule(Ids::moduleReadOrder, 2, 1.0f);
          },
-         {{2, 0.0}, {0, 1.0}, {1, 2.0}}, 3.0},
+         {{2, 0.0}, {0, 1.0}, {1, 2.0}},
+         3.0},
         {"a second entry naming module 0 moves it and lengthens the loop",
          [](RawParameters& p) { p.setModule(Ids::moduleReadOrder, 3, 0.0f); },
-         {{0, 3.0}, {1, 1.0}, {2, 2.0}}, 4.0},
+         {{0, 3.0}, {1, 1.0}, {2, 2.0}},
+         4.0},
         {"1.7 names module 1",
          [](RawParameters& p)
          {
              p.setModule(Ids::moduleReadOrder, 0, 1.7f);
              p.setModule(Ids::moduleReadOrder, 1, 0.0f);
          },
-         {{1, 0.0}, {0, 1.0}, {2, 2.0}}, 3.0},
+         {{1, 0.0}, {0, 1.0}, {2, 2.0}},
+         3.0},
         {"entries naming no slot are skipped",
          [nan](RawParameters& p)
          {
@@ -71,13 +79,20 @@ TEST(RhythmTiming, ModulesAreLaidOutInPlayingOrder)
              p.setModule(Ids::moduleReadOrder, 5, nan);
              p.setModule(Ids::moduleReadOrder, 6, 1.0e9f);
          },
-         {{0, 0.0}, {1, 1.0}, {2, 2.0}}, 3.0},
-        {"3 bars, 5 steps, selection 2.5", [](RawParameters& p) { setGrid(p, 0, 3.0f, 5.0f, 2.5f); },
-         {{0, 0.0}, {1, 1.5}, {2, 2.5}}, 3.5},
-        {"1 bar, 4 steps, selection 6", [](RawParameters& p) { setGrid(p, 0, 1.0f, 4.0f, 6.0f); },
-         {{0, 0.0}, {1, 1.5}, {2, 2.5}}, 3.5},
-        {"fractional step count", [](RawParameters& p) { setGrid(p, 0, 1.0f, 4.5f, 4.5f); },
-         {{0, 0.0}, {1, 1.0}, {2, 2.0}}, 3.0},
+         {{0, 0.0}, {1, 1.0}, {2, 2.0}},
+         3.0},
+        {"3 bars, 5 steps, selection 2.5",
+         [](RawParameters& p) { setGrid(p, 0, 3.0f, 5.0f, 2.5f); },
+         {{0, 0.0}, {1, 1.5}, {2, 2.5}},
+         3.5},
+        {"1 bar, 4 steps, selection 6",
+         [](RawParameters& p) { setGrid(p, 0, 1.0f, 4.0f, 6.0f); },
+         {{0, 0.0}, {1, 1.5}, {2, 2.5}},
+         3.5},
+        {"fractional step count",
+         [](RawParameters& p) { setGrid(p, 0, 1.0f, 4.5f, 4.5f); },
+         {{0, 0.0}, {1, 1.0}, {2, 2.0}},
+         3.0},
     };
 
     for (const auto& c : cases)
@@ -87,8 +102,10 @@ TEST(RhythmTiming, ModulesAreLaidOutInPlayingOrder)
         player.playBlock(512);
 
         for (const auto& [slot, bars] : c.modulePositions)
-            EXPECT_NEAR(player.sequencer.getModule(slot).getModulePosition(), bars, 1e-6) << c.name << " slot " << slot;
-        EXPECT_NEAR(player.sequencer.getClock().getLoopLength().in(), c.loopBars * samplesPerBar, 0.01) << c.name;
+            EXPECT_NEAR(player.sequencer.getModule(slot).getModulePosition(), bars, 1e-6)
+                << c.name << " slot " << slot;
+        EXPECT_NEAR(player.sequencer.getClock().getLoopLength().in(), c.loopBars * samplesPerBar, 0.01)
+            << c.name;
     }
 }
 
@@ -124,11 +141,14 @@ TEST(RhythmTiming, BeatsFollowTheModuleGrid)
 
     const Case cases[] = {
         {"3 bars, 5 steps, selection 2.5: beats 1 to 3",
-         [](RawParameters& p) { setGrid(p, 0, 3.0f, 5.0f, 2.5f); }, {0, 57600, 115200}},
+         [](RawParameters& p) { setGrid(p, 0, 3.0f, 5.0f, 2.5f); },
+         {0, 57600, 115200}},
         {"1 bar, 4 steps, selection 6: steps past the grid",
-         [](RawParameters& p) { setGrid(p, 0, 1.0f, 4.0f, 6.0f); }, {0, 24000, 48000, 72000, 96000, 120000}},
+         [](RawParameters& p) { setGrid(p, 0, 1.0f, 4.0f, 6.0f); },
+         {0, 24000, 48000, 72000, 96000, 120000}},
         {"a switched-off beat leaves the others in place",
-         [](RawParameters& p) { p.setBeat(Ids::beatOnOff, 0, 2, 0.0f); }, {0, 48000, 72000}},
+         [](RawParameters& p) { p.setBeat(Ids::beatOnOff, 0, 2, 0.0f); },
+         {0, 48000, 72000}},
         {"selection 1 plays one beat", [](RawParameters& p) { setGrid(p, 0, 2.0f, 4.0f, 1.0f); }, {0}},
     };
 
@@ -138,7 +158,8 @@ TEST(RhythmTiming, BeatsFollowTheModuleGrid)
         turnOffModules(player.parameters, {1, 2});
         c.setUp(player.parameters);
         player.playBlock(512);
-        const auto loop = static_cast<std::int64_t>(std::lround(player.sequencer.getClock().getLoopLength().in()));
+        const auto loop =
+            static_cast<std::int64_t>(std::lround(player.sequencer.getClock().getLoopLength().in()));
         player.play(loop - 1);
 
         EXPECT_EQ(samplesOf(player.noteOns()), c.noteOns) << c.name;

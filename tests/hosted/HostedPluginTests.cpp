@@ -784,17 +784,20 @@ TEST(HostedPlugin, Lv2FollowsAHostThatAnnouncesOnlyTransportChanges)
     }
 }
 
-// What an LV2 host reads of the plug-in itself: a MIDI plug-in (the class lilv finds, as JUCE's hosting
-// reports it), its maker's mailbox as a mailto: URI rather than a file in the bundle, and its version.
+// What an LV2 host reads of the plug-in itself: a MIDI plug-in (its class by URI: the label a host shows for
+// a class is any bundle's to give, and x42-plugins and qmidiarp call lv2:MIDIPlugin "MIDI"), its maker's
+// mailbox as a mailto: URI rather than a file in the bundle, and its version.
 TEST(HostedPlugin, Lv2DescribesAMidiPluginWithItsMakerAndVersion)
 {
     auto host = loadQuorvin(lv2Bundle);
     ASSERT_NE(host, nullptr);
-    EXPECT_EQ(host->report().category, "MIDI Plugin");
     EXPECT_EQ(host->report().version, "1.0.0") << "as the host tool reads it from the bundle";
 
     const auto& description = lv2Description();
     ASSERT_FALSE(description.isEmpty());
+    const auto classes = description.objects(lv2Uri, "http://www.w3.org/1999/02/22-rdf-syntax-ns#type");
+    EXPECT_NE(std::find(classes.begin(), classes.end(), "http://lv2plug.in/ns/lv2core#MIDIPlugin"),
+              classes.end());
     const auto maintainer = description.object(lv2Uri, "http://usefulinc.com/ns/doap#maintainer");
     EXPECT_EQ(description.object(maintainer, "http://xmlns.com/foaf/0.1/mbox"),
               "mailto:support@brackenhollow.invalid");

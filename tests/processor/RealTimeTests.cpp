@@ -46,6 +46,13 @@ void operator delete[](void* p) noexcept
     std::free(p);
 }
 
+// Code GCC built (GoogleTest's library) calls the sized forms in a clang build too, whose <new> declares them
+// only with -fsized-deallocation.
+#if !__cpp_sized_deallocation
+void operator delete(void* p, std::size_t) noexcept;
+void operator delete[](void* p, std::size_t) noexcept;
+#endif
+
 void operator delete(void* p, std::size_t) noexcept
 {
     std::free(p);
@@ -97,8 +104,8 @@ TEST(RealTime, BlocksPlayWhileAnotherThreadEditsRawValues)
         {
             std::mt19937 random(7);
             std::vector<std::atomic<float>*> values;
-            // All but the bar offset: a random one can put the loop's first note past the blocks played, and on
-            // a busy machine this thread may leave it there.
+            // All but the bar offset: a random one can put the loop's first note past the blocks played, and
+            // on a busy machine this thread may leave it there.
             for (const auto& id : host.processor.getParameterIds())
                 if (id != ParameterIds::barOffset)
                     values.push_back(host.processor.getValueTreeState().getRawParameterValue(id));

@@ -1,9 +1,8 @@
 #include "HangWatchdog.h"
+#include "WindowManagerAtoms.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
-
-void internWindowManagerAtoms();
 
 int main(int argc, char** argv)
 {

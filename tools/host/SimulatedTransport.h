@@ -246,7 +246,7 @@ public:
         const auto quartersPerBar = [&] { return bars.numerator * 4.0 / bars.denominator; };
         for (const auto& [bar, numerator, denominator] : metreChanges)
         {
-            const double start = bars.barStart + (bar - bars.bar) * quartersPerBar();
+            const double start = bars.barStart + static_cast<double>(bar - bars.bar) * quartersPerBar();
             if (start > ppq + 1.0e-9)
                 break;
             bars = {bar, start, numerator, denominator};
