@@ -273,8 +273,9 @@ TEST(ExactTiming, FollowingTheHostStartsAnywhere)
                 c.transport.sampleRate = sampleRate;
                 c.transport.followsHost = true;
                 c.transport.startPpq = startPpq;
-                c.transport.blockSizes.assign(
-                    static_cast<std::size_t>(1.5 * 4 * 60 / 120 * sampleRate) / blockSize + 1, blockSize);
+                const auto wholeBlocks = static_cast<std::size_t>(1.5 * 4 * 60 / 120 * sampleRate) /
+                                         static_cast<std::size_t>(blockSize);
+                c.transport.blockSizes.assign(wholeBlocks + 1, blockSize);
 
                 const auto played = playThroughTheEngine(c);
                 const auto expected = Model::play(c.pattern, c.transport);

@@ -14,11 +14,12 @@ struct ControllerFixture
     RawParameters parameters;
     LoopClock clock{parameters.map()};
     NoteScheduler scheduler{64};
-    HostPosition position{120.0};
+    HostPosition position;
     std::list<qvMidiMessage> out;
 
     ControllerFixture()
     {
+        position.bpm = 120.0;
         clock.initialise(48000.0);
         scheduler.initialise(48000.0);
     }
@@ -197,8 +198,10 @@ TEST(MidiScheduling, NoteOffOfAnEarlierNoteGoesBeforeTheNoteOnItMeets)
     const auto& events = player.events;
     for (std::size_t i = 1; i < events.size(); ++i)
         if (events[i].sample == events[i - 1].sample && events[i].note == events[i - 1].note)
+        {
             EXPECT_FALSE(events[i - 1].noteOn && !events[i].noteOn)
                 << "note-on cut off at sample " << events[i].sample;
+        }
 
     EXPECT_EQ(player.noteOns().size(), 37u);
     EXPECT_EQ(player.noteOffs().size(), 36u) << "every note but the last has ended";

@@ -37,10 +37,10 @@ inline std::vector<std::int64_t> samplesOf(const std::vector<PlayedEvent>& event
 class EnginePlayer
 {
 public:
-    explicit EnginePlayer(double sampleRate = 48000.0, double bpm = 120.0)
-        : sequencer(parameters.map()), sampleRate(sampleRate), bpm(bpm)
+    explicit EnginePlayer(double rate = 48000.0, double tempo = 120.0)
+        : sequencer(parameters.map()), sampleRate(rate), bpm(tempo)
     {
-        sequencer.initialise(sampleRate, 512);
+        sequencer.initialise(rate, 512);
     }
 
     RawParameters parameters;

@@ -110,7 +110,7 @@ public:
                 continue;
             out << "; module " << r << ": " << m.bars << " bars, " << m.steps << " steps, " << m.selection
                 << " selected, beats";
-            for (int j = 0; j < 32 && j < std::ceil(m.selection); ++j)
+            for (int j = 0; j < 32 && static_cast<float>(j) < std::ceil(m.selection); ++j)
             {
                 const auto& b = m.beats[static_cast<std::size_t>(j)];
                 out << " [" << (b.on ? "" : "off ") << b.noteLength << (b.sustain ? " sus" : "") << " "
