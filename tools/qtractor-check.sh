@@ -81,7 +81,8 @@ wait_for() {
 
 echo "building the check's pieces"
 mkdir -p "$build" "$home/.lv2/quorvin-check-log.lv2" "$home/.config/rncbc.org"
-flags=(-O2 -Wall -Wextra -D_GNU_SOURCE)
+# The project's strict warnings (QUORVIN_STRICT_WARNINGS in CMakeLists.txt).
+flags=(-O2 -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion -D_GNU_SOURCE)
 c++ -std=c++17 "${flags[@]}" -o "$build/model" "$tools/model.cpp" "$tools/scenarios.cpp" "$tools/model-test.cpp"
 cc -std=c11 "${flags[@]}" -shared -fPIC -o "$build/alsa-seq-stand-in.so" "$tools/alsa-seq-stand-in.c" -lasound
 cc -std=c11 "${flags[@]}" -o "$build/transport" "$tools/transport.c" -ljack

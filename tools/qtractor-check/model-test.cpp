@@ -280,7 +280,8 @@ int selfTest()
                 r.details.c_str());
         }
     }
-    std::printf("model self-test: %zu passed, %d failed\n", cases.size() - failed, failed);
+    std::printf("model self-test: %zu passed, %d failed\n", cases.size() - static_cast<size_t>(failed),
+                failed);
     return failed == 0 ? 0 : 1;
 }
 } // namespace check

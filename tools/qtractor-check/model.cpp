@@ -247,7 +247,7 @@ const char* describe(Begin begin)
 class Timeline
 {
 public:
-    Timeline(const Scenario& scenario, const Log& log) : scenario(scenario), log(log)
+    Timeline(const Scenario& checked, const Log& recorded) : scenario(checked), log(recorded)
     {
         for (size_t b = 0; b < log.blocks.size(); ++b)
             addBlock(b);
@@ -412,14 +412,15 @@ std::vector<Note> expectedNotes(const std::vector<Stretch>& stretches, bool sync
         if (sync)
         {
             for (auto k = static_cast<int64_t>(std::max(0.0, std::ceil(qa - 1e-9)));
-                 map.sample(k) < static_cast<double>(s.to); ++k)
+                 map.sample(static_cast<double>(k)) < static_cast<double>(s.to); ++k)
                 add(s, map.sample(static_cast<double>(k)));
         }
         else
         {
             if (s.begin == Begin::restart)
                 clock = 0;
-            for (auto k = static_cast<int64_t>(std::ceil(clock - 1e-9)); k < clock + qb - qa - 1e-9; ++k)
+            for (auto k = static_cast<int64_t>(std::ceil(clock - 1e-9));
+                 static_cast<double>(k) < clock + qb - qa - 1e-9; ++k)
                 add(s, map.sample(qa + static_cast<double>(k) - clock));
             clock += qb - qa;
         }

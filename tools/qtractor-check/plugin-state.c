@@ -216,8 +216,10 @@ static Plugin open_plugin(const char* bundle)
     void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (library == NULL)
         fail(dlerror());
-    const LV2_Descriptor* (*entry)(uint32_t) =
-        (const LV2_Descriptor* (*)(uint32_t))dlsym(library, "lv2_descriptor");
+    // POSIX lets dlsym's object pointer carry a function; ISO C does not convert one to the other.
+    const void* symbol = dlsym(library, "lv2_descriptor");
+    const LV2_Descriptor* (*entry)(uint32_t) = NULL;
+    memcpy(&entry, &symbol, sizeof entry);
     if (entry == NULL)
         fail("no lv2_descriptor in libQuorvin.so");
     Plugin plugin = {0};

@@ -82,12 +82,12 @@ int64_t Scenario::startFrame() const
 
 int64_t Scenario::stopAfterFrames() const
 {
-    const TempoMap map = tempoMap();
+    const TempoMap tempo = tempoMap();
     if (locateAfter && locateTo)
-        return *locateAfterFrames() + frames(map.sample(*locateTo + rolled) - map.sample(*locateTo));
-    int64_t total = frames(map.sample(start + rolled) - map.sample(start));
+        return *locateAfterFrames() + frames(tempo.sample(*locateTo + rolled) - tempo.sample(*locateTo));
+    int64_t total = frames(tempo.sample(start + rolled) - tempo.sample(start));
     if (loopFrom && loopTo)
-        total += passes * frames(map.sample(*loopTo) - map.sample(*loopFrom));
+        total += passes * frames(tempo.sample(*loopTo) - tempo.sample(*loopFrom));
     return total;
 }
 
@@ -95,8 +95,8 @@ std::optional<int64_t> Scenario::locateAfterFrames() const
 {
     if (!locateAfter)
         return std::nullopt;
-    const TempoMap map = tempoMap();
-    return frames(map.sample(start + *locateAfter) - map.sample(start));
+    const TempoMap tempo = tempoMap();
+    return frames(tempo.sample(start + *locateAfter) - tempo.sample(start));
 }
 
 std::optional<int64_t> Scenario::locateToFrame() const
