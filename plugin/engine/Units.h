@@ -1,10 +1,8 @@
 #pragma once
 
-#include <cmath>
-
 // A place or a span on one of the engine's time lines, its unit part of its type, so that bars cannot be
-// handed on where samples are meant. Amounts of one unit add, subtract and compare; a plain number scales
-// them; a unit becomes another only where a tempo and a sample rate say how (the loop clock).
+// handed on where samples are meant. Amounts of one unit add, subtract and compare equal; a unit becomes
+// another only where a tempo and a sample rate say how (the loop clock).
 template <typename Unit> class Amount
 {
 public:
@@ -15,18 +13,9 @@ public:
 
     constexpr Amount operator+(Amount other) const { return Amount{amount + other.amount}; }
     constexpr Amount operator-(Amount other) const { return Amount{amount - other.amount}; }
-    constexpr Amount operator-() const { return Amount{-amount}; }
-    constexpr Amount operator*(double factor) const { return Amount{amount * factor}; }
-    constexpr double operator/(Amount other) const { return amount / other.amount; }
     constexpr Amount& operator+=(Amount other) { return *this = *this + other; }
-    constexpr Amount& operator-=(Amount other) { return *this = *this - other; }
 
-    constexpr bool operator<(Amount other) const { return amount < other.amount; }
-    constexpr bool operator<=(Amount other) const { return amount <= other.amount; }
-    constexpr bool operator>(Amount other) const { return amount > other.amount; }
-    constexpr bool operator>=(Amount other) const { return amount >= other.amount; }
     constexpr bool operator==(Amount other) const { return amount == other.amount; }
-    constexpr bool operator!=(Amount other) const { return amount != other.amount; }
 
 private:
     double amount = 0.0;
