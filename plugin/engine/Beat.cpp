@@ -21,32 +21,38 @@ void Beat::setBarPositionLength(double newBarPosition, double newBarLength)
     barLength = newBarLength;
 }
 
-void Beat::applyMidiMessages(const LoopClock& clock, NoteScheduler& scheduler, Bars modulePosition)
+std::optional<int> Beat::noteToPlay() const
 {
-    const Bars onBar = modulePosition + Bars{barPosition};
-
-    if (values.beatOnOff->load() == 0.0f || !clock.coversBar(onBar))
-        return;
+    if (values.beatOnOff->load() == 0.0f)
+        return std::nullopt;
 
     const auto noteNumber =
         static_cast<int>(noteOf(midiNoteNumber->load(), values.octave->load(), values.semitone->load()));
-
-    // Offsets can reach past either end of the MIDI note range; such notes are not played.
     if (noteNumber < 0 || noteNumber > 127)
+        return std::nullopt;
+
+    if (qvMidiMessage::velocityByte(Families::velocity.clamp(values.velocity->load())) == 0)
+        return std::nullopt;
+    return noteNumber;
+}
+
+void Beat::applyMidiMessages(const LoopClock& clock, NoteScheduler& scheduler, Bars modulePosition)
+{
+    const Bars on = onBar(modulePosition);
+    if (!clock.coversBar(on))
         return;
 
-    // A step whose note-on would carry velocity 0 is a rest: such a note-on would end a note instead.
-    const float velocity = Families::velocity.clamp(values.velocity->load());
-    if (qvMidiMessage::velocityByte(velocity) == 0)
+    const auto noteNumber = noteToPlay();
+    if (!noteNumber)
         return;
 
-    noteOnMessage.setNoteNumber(noteNumber);
-    noteOffMessage.setNoteNumber(noteNumber);
-    noteOnMessage.setVelocity(velocity);
+    noteOnMessage.setNoteNumber(*noteNumber);
+    noteOffMessage.setNoteNumber(*noteNumber);
+    noteOnMessage.setVelocity(Families::velocity.clamp(values.velocity->load()));
 
     const Bars offBar{std::fma(
-        barLength, static_cast<double>(Families::noteLength.clamp(values.noteLength->load())), onBar.in())};
+        barLength, static_cast<double>(Families::noteLength.clamp(values.noteLength->load())), on.in())};
 
-    if (const auto place = clock.placeNote(onBar, offBar))
+    if (const auto place = clock.placeNote(on, offBar))
         scheduler.schedule(noteOnMessage, noteOffMessage, *place, values.sustain->load() != 0.0f);
 }

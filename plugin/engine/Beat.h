@@ -10,6 +10,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 // One step of a module: hands its note to the scheduler when its time falls in the current block.
@@ -19,7 +20,16 @@ public:
     Beat(std::map<std::string, std::atomic<float>*>& parameterValues, int moduleIndex, int beatIndex);
 
     void setBarPositionLength(double newBarPosition, double newBarLength);
+    Bars onBar(Bars modulePosition) const { return modulePosition + Bars{barPosition}; }
+
+    // The note number the step sounds, when it sounds one at all: a step switched off, a note past either
+    // end of the MIDI range or a note-on of velocity 0 (which would end a note instead) plays nothing.
+    std::optional<int> noteToPlay() const;
+
+    // Hands the step's note to the scheduler, if it sounds one and its start lies in the clock's windows.
     void applyMidiMessages(const LoopClock& clock, NoteScheduler& scheduler, Bars modulePosition);
+
+    const RawValues::Beat& getValues() const { return values; }
 
     // The note a step plays, from raw values each clamped to its range: the base note moved by the step's
     // octaves and semitones. Its whole part is the note number; outside 0 to 127 nothing plays.

@@ -54,6 +54,7 @@ void LoopClock::initialise(double newSampleRate)
     playedThisBlock = false;
     sampleRate = newSampleRate;
     loopPosition = 0.0;
+    pass = 0;
     fromTheTop = true;
     positionSamplesPerBar = 0.0;
     loopBars = 0.0;
@@ -93,7 +94,7 @@ ClockChange LoopClock::startBlock(const HostPosition& position, Bars newLoopBars
     else if (position.continuity == Continuity::skipped)
         clockSample += static_cast<std::int64_t>(std::llround(position.skippedSamples.in()));
 
-    lastBlockStart = {loopPosition, positionSamplesPerBar, clockSample, fromTheTop, false};
+    lastBlockStart = {loopPosition, pass, positionSamplesPerBar, clockSample, fromTheTop, false};
 
     change = {};
     numSamples = std::max(n, 0);
@@ -110,6 +111,7 @@ ClockChange LoopClock::startBlock(const HostPosition& position, Bars newLoopBars
     {
         loopLength = 0.0;
         loopPosition = 0.0;
+        pass = 0;
         fromTheTop = true;
         positionSamplesPerBar = 0.0;
         playNothing();
@@ -152,7 +154,7 @@ ClockChange LoopClock::startBlock(const HostPosition& position, Bars newLoopBars
             loopPosition += position.skippedSamples.in();
 
         // The loop may have become shorter than the position reached so far.
-        loopPosition = wrapInto(loopPosition, loopLength);
+        wrapCountingPasses();
 
         if (resetLoop->load() != 0.0f)
             realignToBarLine(position);
@@ -207,9 +209,17 @@ double LoopClock::followHostsBars(const HostPosition& position)
     return correction;
 }
 
+void LoopClock::wrapCountingPasses()
+{
+    const double passes = std::floor(loopPosition / loopLength);
+    loopPosition -= passes * loopLength;
+    pass += static_cast<std::int64_t>(passes);
+}
+
 void LoopClock::takeBackLastBlock()
 {
     loopPosition = lastBlockStart.loopPosition;
+    pass = lastBlockStart.pass;
     positionSamplesPerBar = lastBlockStart.positionSamplesPerBar;
     clockSample = lastBlockStart.clockSample;
     fromTheTop = lastBlockStart.fromTheTop;
@@ -250,8 +260,11 @@ void LoopClock::realignToBarLine(const HostPosition& position)
 
     // The loop's end, and so its next start, now falls on the bar line, even when that is more than a
     // loop away; never before the first window, which would lose the loop's first note.
+    // The pass that starts on the bar line is the first.
     const double samplesToBarLine = std::max(*barLine, windowsOffset);
-    loopPosition = wrapInto(loopLength - samplesToBarLine + windowsOffset, loopLength);
+    const double toBarLine = samplesToBarLine - windowsOffset;
+    loopPosition = wrapInto(loopLength - toBarLine, loopLength);
+    pass = -static_cast<std::int64_t>(std::llround((loopPosition + toBarLine) / loopLength));
     resetLoop->store(0.0f);
     lastBlockStart.restarted = true;
 }
@@ -291,33 +304,38 @@ bool LoopClock::placeOnHostTimeline(const HostPosition& position)
     // Nothing plays before the host's time zero: the windows begin there when the block reaches it, a hair
     // early for a note on zero that the rounding of an anchor near zero puts just before it.
     const double zeroInBlock = -ppq * samplesPerQuarter - barLineTolerance;
-    const double positionAtZero =
-        wrapInto(toLoopSamples(Bars{wrapInto(-anchorBars, loopBars)}) - barLineTolerance, loopLength);
+    const auto atZero = hostPlace(-anchorBars, -barLineTolerance);
 
     if (zeroInBlock >= numSamples - halfSample)
     {
-        loopPosition = positionAtZero;
+        std::tie(loopPosition, pass) = atZero;
         return false;
     }
 
     if (zeroInBlock > -halfSample)
     {
         windowsOffset = zeroInBlock;
-        loopPosition = positionAtZero;
+        std::tie(loopPosition, pass) = atZero;
     }
     else
     {
-        const double hostPosition =
-            toLoopSamples(Bars{wrapInto(ppq / 4.0 - anchorBars, loopBars)}) - halfSample;
+        const auto [hostPosition, hostPass] = hostPlace(ppq / 4.0 - anchorBars, -halfSample);
 
         // Blocks that follow on pick up exactly where the last one's windows ended, so that the host's
         // rounding neither plays a note twice nor skips one; notes keep the host's times. A restart is a
         // jump: what lay between the old loop's place and the new one's plays in neither.
         double drift = hostPosition - loopPosition;
+        std::int64_t passOfLoopPosition = hostPass;
         if (drift > loopLength / 2.0)
+        {
             drift -= loopLength;
+            ++passOfLoopPosition;
+        }
         else if (drift < -loopLength / 2.0)
+        {
             drift += loopLength;
+            --passOfLoopPosition;
+        }
 
         windowsOffset = -halfSample;
         const double absorbed = std::max(tolerance, untoldRampDriftBars * 4.0 * samplesPerQuarter);
@@ -325,25 +343,39 @@ bool LoopClock::placeOnHostTimeline(const HostPosition& position)
         {
             windowsOffset -= drift;
             change.movedOn += Samples{drift};
+            pass = passOfLoopPosition;
         }
         else
-            loopPosition = wrapInto(hostPosition, loopLength);
+        {
+            loopPosition = hostPosition;
+            pass = hostPass;
+        }
     }
 
     samplesLeft = numSamples - halfSample - windowsOffset;
     return true;
 }
 
+std::pair<double, std::int64_t> LoopClock::hostPlace(double barsFromAnchor, double samplesOn) const
+{
+    const double passes = std::floor(barsFromAnchor / loopBars);
+    const double position = toLoopSamples(Bars{barsFromAnchor - passes * loopBars}) + samplesOn;
+    const double turns = std::floor(position / loopLength);
+    return {position - turns * loopLength, static_cast<std::int64_t>(passes + turns)};
+}
+
 void LoopClock::setUpWindows(double length)
 {
     windowsLength = length;
     const double end = loopPosition + length;
+    firstWindowPass = pass;
 
     if (end > loopLength)
     {
         firstWindow = {loopPosition, loopLength};
         secondWindow = {0.0, end - loopLength};
         loopPosition = end - loopLength;
+        ++pass;
     }
     else
     {
@@ -391,6 +423,11 @@ std::optional<double> LoopClock::blockPositionOf(Bars bar) const
     if (contains(secondWindow, d))
         return throughRamp(windowsOffset + (firstWindow.second - firstWindow.first) + d);
     return std::nullopt;
+}
+
+std::int64_t LoopClock::passOf(Bars bar) const
+{
+    return contains(secondWindow, toLoopSamples(bar)) ? firstWindowPass + 1 : firstWindowPass;
 }
 
 std::optional<NotePlace> LoopClock::placeNote(Bars on, Bars off) const

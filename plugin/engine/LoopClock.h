@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 
 // Maps the loop, timed in bars, onto the host's audio blocks: the windows of loop time a block covers, where
@@ -48,6 +49,11 @@ public:
     bool coversBar(Bars bar) const { return coversBars(bar, bar); }
     bool coversBars(Bars from, Bars to) const;
 
+    // The pass of the loop, counted from 0, in which the windows hold this bar (the bar must be covered).
+    // Following the host, the loop's passes since its anchor (the host's zero, or the bar line a restart
+    // chose), whatever led here; free running, since the first playing block or the last restart's bar line.
+    std::int64_t passOf(Bars bar) const;
+
     // Where a note from `on` to `off` sounds, if its start lies in the windows; a note reaching past the
     // loop's end ends where the loop wraps.
     std::optional<NotePlace> placeNote(Bars on, Bars off) const;
@@ -70,6 +76,7 @@ private:
     struct BlockStart
     {
         double loopPosition = 0.0;
+        std::int64_t pass = 0;
         double positionSamplesPerBar = 0.0;
         std::int64_t clockSample = 0;
         bool fromTheTop = false;
@@ -88,6 +95,11 @@ private:
     // before it counts), if the block reaches it.
     std::optional<double> samplesToHostBarLine(const HostPosition& position) const;
     void realignToBarLine(const HostPosition& position);
+    // The loop position and pass of a place on the host's time line, in bars from the anchor and then
+    // `samplesOn` further.
+    std::pair<double, std::int64_t> hostPlace(double barsFromAnchor, double samplesOn) const;
+    // Wraps loopPosition into the loop, counting the passes it moves across.
+    void wrapCountingPasses();
     bool placeOnHostTimeline(const HostPosition& position);
     void playNothing();
 
@@ -95,6 +107,7 @@ private:
     int numSamples = 0;
     // Where the next window begins in the loop, in loop samples.
     double loopPosition = 0.0;
+    std::int64_t pass = 0; // the pass loopPosition lies in
     bool fromTheTop = true; // the next block starts the loop exactly at its first sample
     BlockStart lastBlockStart;
     Quarters lastBlockPpq; // the host's position at the last block's start
@@ -105,6 +118,7 @@ private:
     double loopLength = 0.0;
     std::pair<double, double> firstWindow{-1.0, -1.0};
     std::pair<double, double> secondWindow{-1.0, -1.0};
+    std::int64_t firstWindowPass = 0; // the second window's is the next
 
     double windowsOffset = 0.0; // block offset at which the current windows begin
     double windowsLength = 0.0;

@@ -30,7 +30,8 @@ struct ParameterFamily
     {
         fixed,
         onForStartingModules, // 1 below ProjectSettings::startingNumberOfRhythmModules, else 0
-        moduleSlot            // the module slot R itself
+        moduleSlot,           // the module slot R itself
+        drawn                 // drawn anew wherever a pattern starts afresh (the seed); the default is a stand-in
     };
 
     Scope scope;
@@ -58,6 +59,7 @@ struct ParameterFamily
         case DefaultRule::moduleSlot:
             return static_cast<float>(moduleSlot);
         case DefaultRule::fixed:
+        case DefaultRule::drawn:
             break;
         }
         return defaultValue;

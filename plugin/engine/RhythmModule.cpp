@@ -37,7 +37,8 @@ double RhythmModule::calculateBarSpan() const
     return grid.stepLength() * grid.selection;
 }
 
-void RhythmModule::generateMidi(const LoopClock& clock, NoteScheduler& scheduler)
+void RhythmModule::generateMidi(const LoopClock& clock, NoteScheduler& scheduler,
+                                StepDecision::PatternDice dice)
 {
     if (!placedInLoop || !isTurnedOn())
         return;
@@ -55,8 +56,36 @@ void RhythmModule::generateMidi(const LoopClock& clock, NoteScheduler& scheduler
     {
         auto& beat = beats[static_cast<size_t>(j - 1)];
         beat->setBarPositionLength(grid.stepPosition(j - 1), grid.stepLength());
-        beat->applyMidiMessages(clock, scheduler, Bars{modulePosition});
+        const Bars on = beat->onBar(Bars{modulePosition});
+        if (clock.coversBar(on) && playsInPass(j, clock.passOf(on), dice))
+            beat->applyMidiMessages(clock, scheduler, Bars{modulePosition});
     }
+}
+
+bool RhythmModule::playsInPass(int beat, std::int64_t pass, StepDecision::PatternDice dice) const
+{
+    // A chain of beats that look back is decided from the nearest beat before it that does not.
+    int first = beat;
+    while (first > 1 && StepDecision::dependsOnPreviousStep(StepDecision::legalCondition(
+                            beats[static_cast<size_t>(first - 1)]->getValues().condition->load())))
+        --first;
+
+    bool played = false;
+    for (int b = first; b <= beat; ++b)
+        played = decides(b, pass, dice, played);
+    return played;
+}
+
+bool RhythmModule::decides(int beat, std::int64_t pass, StepDecision::PatternDice dice,
+                           bool previousPlayed) const
+{
+    const auto& step = *beats[static_cast<size_t>(beat - 1)];
+    const auto& stepValues = step.getValues();
+    return step.noteToPlay() &&
+           StepDecision::conditionAllows(StepDecision::legalCondition(stepValues.condition->load()), pass,
+                                         dice.fill, previousPlayed) &&
+           StepDecision::chanceAllows(Families::chance.clamp(stepValues.chance->load()), dice.seed, pass,
+                                      moduleIndex, beat);
 }
 
 int RhythmModule::beatAt(double loopBars) const

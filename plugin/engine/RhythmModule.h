@@ -4,8 +4,10 @@
 #include "engine/LoopClock.h"
 #include "engine/NoteScheduler.h"
 #include "engine/RawValues.h"
+#include "engine/StepDecision.h"
 
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,7 +22,11 @@ public:
     // Places a switched-on module at runningBars and advances runningBars by its length.
     void getNumberOfBars(double& runningBars);
     double calculateBarSpan() const;
-    void generateMidi(const LoopClock& clock, NoteScheduler& scheduler);
+    void generateMidi(const LoopClock& clock, NoteScheduler& scheduler, StepDecision::PatternDice dice);
+
+    // Whether the beat (from 1) sounds its note in this pass: it sounds one, and its condition and chance let
+    // it. The first beat has no beat before it in a pass: to PRE it never played.
+    bool playsInPass(int beat, std::int64_t pass, StepDecision::PatternDice dice) const;
 
     // Called before each layout: a module that no playing-order entry places stays silent.
     void leaveLoop() { placedInLoop = false; }
@@ -44,6 +50,7 @@ private:
 
     bool isTurnedOn() const { return values.moduleTurnedOn->load() != 0.0f; }
     Grid readGrid() const;
+    bool decides(int beat, std::int64_t pass, StepDecision::PatternDice dice, bool previousPlayed) const;
 
     int moduleIndex;
     RawValues::Module values;

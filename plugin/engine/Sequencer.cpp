@@ -13,6 +13,8 @@ Sequencer::Sequencer(std::map<std::string, std::atomic<float>*>& parameterValues
     }
 
     barOffset = RawValues::find(RawValues::from(parameterValues), ParameterIds::barOffset);
+    fill = RawValues::find(RawValues::from(parameterValues), ParameterIds::fill);
+    patternSeed = RawValues::find(RawValues::from(parameterValues), ParameterIds::patternSeed);
 }
 
 void Sequencer::initialise(double sampleRate, int)
@@ -44,15 +46,22 @@ void Sequencer::generateMidi(std::list<qvMidiMessage>& out, const HostPosition& 
 {
     const auto change = clock.startBlock(position, layOutModules(), numSamples);
     scheduler.startBlock(clock.getBlockStart(), clock.getBlockLength(), change);
+    const auto dice = readDice();
 
     for (bool windows = true; windows; windows = clock.nextWindows())
     {
         for (auto& module : rhythmModules)
-            module->generateMidi(clock, scheduler);
+            module->generateMidi(clock, scheduler, dice);
         scheduler.startScheduledNotes();
     }
 
     scheduler.finishBlock(out, clock.playsLoop());
+}
+
+StepDecision::PatternDice Sequencer::readDice() const
+{
+    return {static_cast<std::uint32_t>(ParameterFamilies::patternSeed.clamp(patternSeed->load())),
+            fill->load() != 0.0f};
 }
 
 Sequencer::PlayingStep Sequencer::findPlayingStep() const

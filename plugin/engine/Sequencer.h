@@ -56,5 +56,9 @@ private:
     NoteScheduler scheduler;
     std::vector<std::atomic<float>*> readOrder;
     std::vector<std::unique_ptr<RhythmModule>> rhythmModules;
+    StepDecision::PatternDice readDice() const;
+
     std::atomic<float>* barOffset;
+    std::atomic<float>* fill;
+    std::atomic<float>* patternSeed;
 };

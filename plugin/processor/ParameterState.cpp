@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <random>
 #include <set>
 #include <string_view>
 
@@ -13,6 +15,17 @@ namespace
 {
 const juce::Identifier idProperty{"id"};
 const juce::Identifier valueProperty{"value"};
+
+// A family's default, or for a drawn one (the seed) a new whole value of its range.
+double startingValue(const ParameterFamily& family, int moduleSlot)
+{
+    if (family.defaultRule != ParameterFamily::DefaultRule::drawn)
+        return static_cast<double>(family.defaultFor(moduleSlot));
+
+    std::random_device device;
+    const auto span = static_cast<std::uint32_t>(family.maximum - family.minimum) + 1U;
+    return static_cast<double>(family.minimum) + static_cast<double>(device() % span);
+}
 } // namespace
 
 ParameterState::ParameterState(const std::vector<ParameterPlace>& places,
@@ -36,10 +49,11 @@ ParameterState::ParameterState(const std::vector<ParameterPlace>& places,
         }
         else if (parameterStore != nullptr)
         {
+            const auto value = startingValue(*place.family, place.moduleSlot);
+            rawValues.at(place.id)->store(static_cast<float>(value));
             juce::ValueTree entry{parameterType};
             entry.setProperty(idProperty, juce::String(place.id), nullptr);
-            entry.setProperty(valueProperty, static_cast<double>(place.family->defaultFor(place.moduleSlot)),
-                              nullptr);
+            entry.setProperty(valueProperty, value, nullptr);
             parameterStore->state.appendChild(entry, nullptr);
         }
         parameters.emplace(place.id,
@@ -104,9 +118,11 @@ void ParameterState::makeLegal(juce::ValueTree& state) const
             continue;
         }
 
-        const auto defaultValue = static_cast<double>(parameter->family->defaultFor(parameter->moduleSlot));
+        const auto& value = child[valueProperty];
         child.setProperty(valueProperty,
-                          legalValue(*parameter->family, child.getProperty(valueProperty, defaultValue)),
+                          legalValue(*parameter->family, value.isVoid()
+                                                             ? startingValue(*parameter->family, parameter->moduleSlot)
+                                                             : static_cast<double>(value)),
                           nullptr);
     }
 
@@ -120,11 +136,19 @@ void ParameterState::makeLegal(juce::ValueTree& state) const
         juce::ValueTree entry{parameterType};
         entry.setProperty(idProperty, juce::String(id), nullptr);
         entry.setProperty(valueProperty,
-                          static_cast<double>(held ? parameter.rawValue->load()
-                                                   : parameter.family->defaultFor(parameter.moduleSlot)),
+                          held ? static_cast<double>(parameter.rawValue->load())
+                               : startingValue(*parameter.family, parameter.moduleSlot),
                           nullptr);
         state.appendChild(entry, nullptr);
     }
+}
+
+void ParameterState::drawAnew(juce::ValueTree& state) const
+{
+    for (auto entry : state)
+        if (const auto* parameter = find(entry);
+            parameter != nullptr && parameter->family->defaultRule == ParameterFamily::DefaultRule::drawn)
+            entry.setProperty(valueProperty, startingValue(*parameter->family, parameter->moduleSlot), nullptr);
 }
 
 void ParameterState::store(const juce::ValueTree& legalState) const

@@ -42,8 +42,12 @@ public:
     // for unknown parameters go, as do all but the last entry for a parameter (the last is the one a
     // parameter store keeps); values are clamped, and an entry without a value takes the default. A parameter
     // the tree leaves out gets an entry: its default where the tree's format predates its family or is newer
-    // than this build's (whose files may leave out what they no longer have), else its current raw value.
+    // than this build's (whose files may leave out what they no longer have), else its current raw value. A
+    // drawn family's default (the seed) is drawn: an older file takes a fresh seed, kept from then on.
     void makeLegal(juce::ValueTree& state) const;
+
+    // Every drawn value of a legal tree (the seed) drawn anew: a pattern started afresh.
+    void drawAnew(juce::ValueTree& state) const;
 
     // Stores every value a legal tree holds: the host hears of each that changes, and the raw value then
     // takes it exactly as given (the host's normalised form can move it by a rounding step).

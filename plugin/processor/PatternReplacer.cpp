@@ -49,8 +49,12 @@ void PatternReplacer::run(Command command)
     switch (command)
     {
     case Command::newBeat:
-        replace(defaultState.createCopy(), untitledName, Channel::kept, Source::window);
+    {
+        auto fresh = defaultState.createCopy();
+        parameters.drawAnew(fresh);
+        replace(fresh, untitledName, Channel::kept, Source::window);
         break;
+    }
     case Command::loadBeat:
         loadChosen(folder);
         break;

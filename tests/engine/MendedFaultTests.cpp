@@ -183,8 +183,10 @@ TEST(MendedFaults, AnyRawValuesGiveFiniteTimesAndBalancedNotes)
 
     EnginePlayer player;
     std::vector<std::string> ids;
+    // Chance and conditions only choose which notes play; they are garbled in the decisions' own tests.
     for (const auto& [id, value] : player.parameters.map())
-        ids.push_back(id);
+        if (id.rfind(Ids::chance, 0) != 0 && id.rfind(Ids::condition, 0) != 0)
+            ids.push_back(id);
     std::uniform_int_distribution<std::size_t> pickId(0, ids.size() - 1);
 
     player.beforeBlock = [&](std::int64_t)

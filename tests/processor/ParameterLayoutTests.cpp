@@ -170,8 +170,11 @@ TEST_F(ParameterLayout, NamesAndGroupsSayWhereEachParameterIs)
     const auto& step = *tree.getGroupsForParameter(&parameter("VelocityR2B5")).getLast();
     ASSERT_EQ(step.getParameters(false).size(), 6) << "a step's group holds its six values";
     EXPECT_EQ(step.getParameters(false)[0]->getName(100), "M3 S5 BeatOnOff");
-    EXPECT_EQ(tree.getSubgroups(false).size(), 3);
-    EXPECT_EQ(tree.getSubgroups(true).size(), 3 + 32 + 32 + 32 * 32);
+    // Format 2's fill switch has a pattern group of its own, after all of format 1's.
+    EXPECT_EQ(tree.getSubgroups(false).size(), 4);
+    EXPECT_EQ(tree.getSubgroups(true).size(), 4 + 32 + 32 + 32 * 32);
+    EXPECT_EQ(tree.getGroupsForParameter(&parameter("fill")).getFirst()->getID(), "patternv2");
+    EXPECT_EQ(processor.getParameters().getLast(), &parameter("fill"));
 }
 
 TEST_F(ParameterLayout, SpotChecksOfTheFreshInstance)

@@ -5,6 +5,8 @@
 #include "processor/NameTree.h"
 #include "processor/PresetFile.h"
 
+#include <cmath>
+
 namespace Ids = ParameterIds;
 
 namespace
@@ -195,6 +197,7 @@ TEST_F(PatternState, NewPutsEveryParameterBackToItsDefault)
     } host;
     processor.addListener(&host);
 
+    const float seedBefore = raw(processor, Ids::patternSeed);
     processor.run(PatternReplacer::Command::newBeat);
     processor.removeListener(&host);
 
@@ -205,10 +208,18 @@ TEST_F(PatternState, NewPutsEveryParameterBackToItsDefault)
     EXPECT_EQ(nameTreeAt(processor.getValueTreeState().copyState(), 0), "<untitled>");
     EXPECT_TRUE(presetFolder().isDirectory());
 
+    // The seed is drawn anew (two draws agree once in 2^24).
+    const float seed = raw(processor, Ids::patternSeed);
+    EXPECT_NE(seed, seedBefore);
+    EXPECT_EQ(seed, std::floor(seed));
+    EXPECT_EQ(seed, ParameterFamilies::patternSeed.clamp(seed));
+
     int differing = 0;
     ParameterFamilies::forEachParameter(
         [&](const ParameterFamily& family, const std::string& id, int moduleSlot)
         {
+            if (id == Ids::patternSeed)
+                return;
             const auto expected = id == Ids::loadSaveState ? 1.0f : family.defaultFor(moduleSlot);
             if (raw(processor, id) != expected && ++differing <= 5)
                 ADD_FAILURE() << id << ": " << raw(processor, id) << " instead of " << expected;
