@@ -1,5 +1,6 @@
 #include "ControlProcessor.h"
 #include "ProcessorHarness.h"
+#include "engine/StepDecision.h"
 
 #include <benchmark/benchmark.h>
 
@@ -7,13 +8,24 @@ namespace
 {
 // The blocks a host would send at 48 kHz, timed one processBlock call at a time, free running or following
 // the host's position.
-void processBlock(benchmark::State& state, bool densest, bool followsHost = false)
+// Chained, every step of the densest pattern has a chance of 50 % and looks back to the step before it (PRE),
+// but for each module's first (NOT PRE): the longest walk back a step's decision can take.
+void processBlock(benchmark::State& state, bool densest, bool followsHost = false, bool chained = false)
 {
+    namespace Ids = ParameterIds;
     const auto blockSize = static_cast<int>(state.range(0));
     ProcessorHarness host(48000.0, blockSize);
     host.processor.setFollowsHost(followsHost);
     if (densest)
         host.makeDensestPattern();
+    if (chained)
+        for (int r = 0; r < 32; ++r)
+            for (int b = 1; b <= 32; ++b)
+            {
+                host.setRaw(Ids::beat(Ids::chance, r, b), 50.0f);
+                host.setRaw(Ids::beat(Ids::condition, r, b),
+                            b == 1 ? StepDecision::previousSilent : StepDecision::previousPlayed);
+            }
     host.processUntil(48000, blockSize); // warm-up
 
     for (auto _ : state)
@@ -33,6 +45,11 @@ void BM_ProcessBlockDefaultPattern(benchmark::State& state)
 void BM_ProcessBlockDensestPattern(benchmark::State& state)
 {
     processBlock(state, true);
+}
+
+void BM_ProcessBlockDensestChainedPattern(benchmark::State& state)
+{
+    processBlock(state, true, false, true);
 }
 
 void BM_ProcessBlockDefaultPatternSync(benchmark::State& state)
@@ -109,6 +126,7 @@ void BM_ConstructControlProcessor(benchmark::State& state)
 
 BENCHMARK(BM_ProcessBlockDefaultPattern)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ProcessBlockDensestPattern)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ProcessBlockDensestChainedPattern)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ProcessBlockDefaultPatternSync)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ProcessBlockDensestPatternSync)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ProcessBlockThroughARampSync)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);

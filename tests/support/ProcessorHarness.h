@@ -23,10 +23,8 @@ struct ProcessorHarness
     {
     }
 
-    void setRaw(const std::string& id, float value)
-    {
-        processor.getValueTreeState().getRawParameterValue(id)->store(value);
-    }
+    // Any value of the pattern: a host parameter's or one kept only in the pattern.
+    void setRaw(const std::string& id, float value) { processor.rawValueOf(id)->store(value); }
 
     void render(int numSamples) { runner.render(numSamples); }
     void process(int numSamples, const juce::MidiBuffer& incoming = {})
