@@ -107,7 +107,7 @@ private:
     int numSamples = 0;
     // Where the next window begins in the loop, in loop samples.
     double loopPosition = 0.0;
-    std::int64_t pass = 0; // the pass loopPosition lies in
+    std::int64_t pass = 0;  // the pass loopPosition lies in
     bool fromTheTop = true; // the next block starts the loop exactly at its first sample
     BlockStart lastBlockStart;
     Quarters lastBlockPpq; // the host's position at the last block's start
