@@ -81,6 +81,7 @@ private:
         std::int64_t clockSample = 0;
         bool fromTheTop = false;
         bool restarted = false;
+        double skippedSamples = 0.0; // missed by the host just before the block
     };
 
     void takeBackLastBlock();
@@ -107,7 +108,7 @@ private:
     int numSamples = 0;
     // Where the next window begins in the loop, in loop samples.
     double loopPosition = 0.0;
-    std::int64_t pass = 0; // the pass loopPosition lies in
+    std::int64_t pass = 0;  // the pass loopPosition lies in
     bool fromTheTop = true; // the next block starts the loop exactly at its first sample
     BlockStart lastBlockStart;
     Quarters lastBlockPpq; // the host's position at the last block's start
