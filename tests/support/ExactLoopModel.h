@@ -40,10 +40,9 @@
 //   following the host from the host's zero in its bars; after a restart, from its bar line (the notes
 //   before it on the new loop are in passes below 0);
 // - 1ST plays in pass 0 only, NOT 1ST in every other; A:B plays in pass A - 1 of every B; FILL plays while
-// the
-//   fill switch is on, NOT FILL while it is off, as the switch stands at the start of the block that plays
-//   the note; PRE plays when the step before it in its module played in the same pass, NOT PRE when it did
-//   not, and step 1 has none before it (PRE never plays there, NOT PRE always);
+//   the fill switch is on, NOT FILL while it is off, as the switch stands at the start of the block that
+//   plays the note; PRE plays when the step before it in its module played in the same pass, NOT PRE when it
+//   did not, and step 1 has none before it (PRE never plays there, NOT PRE always);
 // - following the host, a locate (the host's position, at a block's start, more than a millisecond from
 //   where it would be) ends every sounding note at that block's first sample, and the loop plays on from
 //   there as a run that had always been at the new position would: each note at its time on the host's
@@ -89,12 +88,13 @@ public:
         int timeSigNumerator = 4;
         int timeSigDenominator = 4;
         bool followsHost = false;
-        double startPpq = 0.0;                      // the host's position at the first block
-        std::vector<int> blockSizes;                // played in turn, then the transport stops
-        std::optional<int> restartRequestBlock;     // restart requested before this block
-        std::vector<std::pair<int, bool>> fillFrom; // from this block on, fill on or off; in block order
-        std::vector<std::pair<int, double>>
-            locates; // this block starts at this host position; in block order
+        double startPpq = 0.0;                  // the host's position at the first block
+        std::vector<int> blockSizes;            // played in turn, then the transport stops
+        std::optional<int> restartRequestBlock; // restart requested before this block
+        // In block order: from this block on, the fill switch on or off; this block starts at this host
+        // position.
+        std::vector<std::pair<int, bool>> fillFrom;
+        std::vector<std::pair<int, double>> locates;
     };
 
     struct Event
@@ -106,16 +106,15 @@ public:
         int velocity = 0;         // a note-on's MIDI byte
     };
 
-    // Every note event, in order for each note number, the last ones at the stop.
     struct Result
     {
-        std::vector<Event> events;
+        std::vector<Event> events; // in order for each note number, the last ones at the stop
         // A step's decision rests on a hair: its exact time lies within a hair of the edge of a block where
         // the fill switch changes or the host locates, and the two blocks decide it differently.
         bool onAHair = false;
     };
 
-    // Every note event, in order for each note number, the last ones at the stop.
+    // Every note event.
     static Result play(const Pattern& pattern, const Transport& transport)
     {
         ExactLoopModel model(pattern, transport);
