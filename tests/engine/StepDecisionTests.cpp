@@ -47,7 +47,7 @@ void setEveryStep(RawParameters& raw, int module, int steps, const std::string& 
         raw.setBeat(family, module, b, value);
 }
 
-// Plays from the host's position `startPpq`, Sync or Free, until `bars` bars have been played.
+// A player at the host's position `startPpq`, Sync or Free.
 EnginePlayer playing(bool followsHost, double bpm = 240.0, double startPpq = 0.0)
 {
     EnginePlayer player(sampleRate, bpm);
@@ -166,7 +166,7 @@ TEST(StepDecision, EveryConditionPlaysInItsPasses)
 }
 
 // A thousand passes of sixteen steps at 50 %: exactly the notes the rolls say, whatever the blocks, in Free
-// and Sync, with blocks the host plays again (here ones without a note-on, so that none plays twice) and
+// and Sync, with blocks the host plays again (here ones that wrote nothing, so that nothing plays twice) and
 // cycles it misses (here between two steps, so that none is lost).
 TEST(StepDecision, HalfChanceRollsTheSameNotesInAnyBlocks)
 {
