@@ -39,7 +39,8 @@ inline int legalCondition(float code)
 {
     if (!(code >= 0.0f))
         return always;
-    return code >= static_cast<float>(numberOfConditions - 1) ? numberOfConditions - 1 : static_cast<int>(code);
+    return code >= static_cast<float>(numberOfConditions - 1) ? numberOfConditions - 1
+                                                              : static_cast<int>(code);
 }
 
 struct Ratio

@@ -120,9 +120,9 @@ void ParameterState::makeLegal(juce::ValueTree& state) const
 
         const auto& value = child[valueProperty];
         child.setProperty(valueProperty,
-                          legalValue(*parameter->family, value.isVoid()
-                                                             ? startingValue(*parameter->family, parameter->moduleSlot)
-                                                             : static_cast<double>(value)),
+                          legalValue(*parameter->family,
+                                     value.isVoid() ? startingValue(*parameter->family, parameter->moduleSlot)
+                                                    : static_cast<double>(value)),
                           nullptr);
     }
 
@@ -148,7 +148,8 @@ void ParameterState::drawAnew(juce::ValueTree& state) const
     for (auto entry : state)
         if (const auto* parameter = find(entry);
             parameter != nullptr && parameter->family->defaultRule == ParameterFamily::DefaultRule::drawn)
-            entry.setProperty(valueProperty, startingValue(*parameter->family, parameter->moduleSlot), nullptr);
+            entry.setProperty(valueProperty, startingValue(*parameter->family, parameter->moduleSlot),
+                              nullptr);
 }
 
 void ParameterState::store(const juce::ValueTree& legalState) const
