@@ -89,12 +89,21 @@ void LoopClock::playNothing()
 
 ClockChange LoopClock::startBlock(const HostPosition& position, Bars newLoopBars, int n)
 {
+    // Free running, the loop moves on over cycles the host missed; a block played again after them moves on
+    // over them again, from where the last block began.
+    double skipped = 0.0;
     if (position.continuity == Continuity::replayed)
+    {
         takeBackLastBlock();
+        skipped = lastBlockStart.skippedSamples;
+    }
     else if (position.continuity == Continuity::skipped)
+    {
         clockSample += static_cast<std::int64_t>(std::llround(position.skippedSamples.in()));
+        skipped = position.skippedSamples.in();
+    }
 
-    lastBlockStart = {loopPosition, pass, positionSamplesPerBar, clockSample, fromTheTop, false};
+    lastBlockStart = {loopPosition, pass, positionSamplesPerBar, clockSample, fromTheTop, false, skipped};
 
     change = {};
     numSamples = std::max(n, 0);
@@ -150,8 +159,7 @@ ClockChange LoopClock::startBlock(const HostPosition& position, Bars newLoopBars
     }
     else
     {
-        if (position.continuity == Continuity::skipped)
-            loopPosition += position.skippedSamples.in();
+        loopPosition += skipped;
 
         // The loop may have become shorter than the position reached so far.
         wrapCountingPasses();

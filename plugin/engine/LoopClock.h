@@ -81,6 +81,7 @@ private:
         std::int64_t clockSample = 0;
         bool fromTheTop = false;
         bool restarted = false;
+        double skippedSamples = 0.0; // missed by the host just before the block
     };
 
     void takeBackLastBlock();

@@ -31,7 +31,7 @@ struct ParameterFamily
         fixed,
         onForStartingModules, // 1 below ProjectSettings::startingNumberOfRhythmModules, else 0
         moduleSlot,           // the module slot R itself
-        drawn // drawn anew wherever a pattern starts afresh (the seed); the default is a stand-in
+        drawn                 // drawn anew where a pattern starts afresh (the seed); the default stands in
     };
 
     Scope scope;

@@ -128,3 +128,31 @@ TEST(BlockContinuity, MissedCyclesLoseWhatTheyHeldAndTheLoopKeepsItsPlace)
         }
     }
 }
+
+// The block after missed cycles is played again: the loop goes back to where that block began, after the
+// gap, and from there on every note is the straight run's, one block later.
+TEST(BlockContinuity, ABlockPlayedAgainAfterMissedCyclesGoesBackToItsOwnStart)
+{
+    constexpr std::int64_t gapStart = 10 * blockSize; // no note from here to the replayed block's end
+    constexpr int gap = 200;
+    constexpr std::int64_t end = 3 * 288000;
+
+    for (const auto& mode : modes)
+    {
+        auto straight = playerFor(mode);
+        straight.play(end);
+
+        auto replaying = playerFor(mode);
+        replaying.play(gapStart);
+        replaying.missCycles(gap);
+        replaying.playBlock(blockSize);
+        replaying.replayLastBlock();
+        replaying.play(end + blockSize);
+
+        const auto after = gapStart + gap + 2 * blockSize;
+        const auto expected =
+            noteOnsIn(eventsFrom(straight.events, after - blockSize, blockSize), after, end);
+        ASSERT_GT(expected.size(), 30u);
+        EXPECT_EQ(noteOnsIn(replaying.events, after, end), expected) << mode.name;
+    }
+}

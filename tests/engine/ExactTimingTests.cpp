@@ -37,6 +37,9 @@ public:
         RandomCase c;
         makePattern(c.pattern);
         makeTransport(c.transport, c.pattern);
+        // Drawn last, so that the timing of every case stays what it was before steps had chances.
+        makeDecisions(c.pattern);
+        makeFillAndLocates(c.transport);
         return c;
     }
 
@@ -120,6 +123,67 @@ private:
             t.restartRequestBlock = between(0, static_cast<int>(t.blockSizes.size()) - 1);
     }
 
+    void makeDecisions(Model::Pattern& p)
+    {
+        p.seed = static_cast<std::uint32_t>(between(0, 16777215));
+        if (chance(0.3))
+            return;
+        for (auto& m : p.modules)
+            for (auto& b : m.beats)
+            {
+                b.chance = chance(0.6) ? 100 : chance(0.3) ? 0 : chance(0.5) ? 50 : between(0, 100);
+                b.condition = chance(0.5) ? StepDecision::always
+                              : chance(0.25)
+                                  ? between(StepDecision::previousPlayed, StepDecision::previousSilent)
+                                  : between(0, StepDecision::numberOfConditions - 1);
+            }
+    }
+
+    // Block indices in order, none twice, from `first` on.
+    std::vector<int> someBlocks(int count, int first, int blocks)
+    {
+        std::vector<int> picked;
+        for (int i = 0; i < count && first < blocks; ++i)
+            picked.push_back(between(first, blocks - 1));
+        std::sort(picked.begin(), picked.end());
+        picked.erase(std::unique(picked.begin(), picked.end()), picked.end());
+        return picked;
+    }
+
+    void makeFillAndLocates(Model::Transport& t)
+    {
+        const int blocks = static_cast<int>(t.blockSizes.size());
+        if (chance(0.4))
+        {
+            bool on = chance(0.5);
+            for (const int block : someBlocks(between(1, 4), 0, blocks))
+                t.fillFrom.emplace_back(block, on = !on);
+        }
+
+        if (!chance(t.followsHost ? 0.4 : 0.1))
+            return;
+        const double quartersPerBar = t.timeSigNumerator * 4.0 / t.timeSigDenominator;
+        const double samplesPerQuarter = 60.0 * t.sampleRate / t.bpm;
+        double fromPpq = t.startPpq;
+        std::int64_t fromSample = 0;
+        std::int64_t blockStart = 0;
+        int reached = 0;
+        for (const int block : someBlocks(between(1, 3), 1, blocks))
+        {
+            for (; reached < block; ++reached)
+                blockStart += t.blockSizes[static_cast<std::size_t>(reached)];
+            // Forward or back, to a bar line or between them; a move of less than a millisecond is no locate.
+            double ppq = chance(0.5) ? quartersPerBar * between(-1, 40) : between(-32, 640) / 16.0;
+            const double expected =
+                fromPpq + static_cast<double>(blockStart - fromSample) / samplesPerQuarter;
+            if (std::abs(ppq - expected) * 60.0 / t.bpm < 0.002)
+                ppq += quartersPerBar;
+            t.locates.emplace_back(block, ppq);
+            fromPpq = ppq;
+            fromSample = blockStart;
+        }
+    }
+
     std::mt19937_64 random;
 };
 
@@ -127,6 +191,7 @@ void writeInto(RawParameters& raw, const Model::Pattern& p)
 {
     raw.set(Ids::midiNoteNumber, static_cast<float>(p.baseNote));
     raw.set(Ids::barOffset, p.barOffset);
+    raw.set(Ids::patternSeed, static_cast<float>(p.seed));
 
     for (int r = 0; r < 32; ++r)
     {
@@ -146,6 +211,8 @@ void writeInto(RawParameters& raw, const Model::Pattern& p)
             raw.setBeat(Ids::semitone, r, b, static_cast<float>(beat.semitone));
             raw.setBeat(Ids::octave, r, b, static_cast<float>(beat.octave));
             raw.setBeat(Ids::sustain, r, b, beat.sustain ? 1.0f : 0.0f);
+            raw.setBeat(Ids::chance, r, b, static_cast<float>(beat.chance));
+            raw.setBeat(Ids::condition, r, b, static_cast<float>(beat.condition));
         }
     }
 }
@@ -165,11 +232,17 @@ std::vector<PlayedEvent> playThroughTheEngine(const RandomCase& c)
     player.timeSigNumerator = c.transport.timeSigNumerator;
     player.timeSigDenominator = c.transport.timeSigDenominator;
 
+    auto fill = c.transport.fillFrom.begin();
+    auto locate = c.transport.locates.begin();
     for (std::size_t k = 0; k < c.transport.blockSizes.size(); ++k)
     {
         if (c.transport.restartRequestBlock &&
             k == static_cast<std::size_t>(*c.transport.restartRequestBlock))
             player.parameters.set(Ids::resetLoop, 1.0f);
+        if (fill != c.transport.fillFrom.end() && static_cast<std::size_t>(fill->first) == k)
+            player.parameters.set(Ids::fill, (fill++)->second ? 1.0f : 0.0f);
+        if (locate != c.transport.locates.end() && static_cast<std::size_t>(locate->first) == k)
+            player.setHostPosition((locate++)->second);
         player.playBlock(c.transport.blockSizes[k]);
     }
     player.stop();
@@ -221,21 +294,30 @@ std::string firstDifference(const std::vector<PlayedEvent>& played, const std::v
 } // namespace
 
 // Random patterns, tempos, rates, metres, block sizes, host start positions and restarts, free running and
-// following the host, each played through the engine and compared event by event with the exact model.
+// following the host, steps' chances and conditions, the pattern's seed, the fill switch changing and the
+// host locating, each played through the engine and compared event by event with the exact model. A case
+// where a step's decision rests on a hair (a note within a millionth of a sample of a block's edge where the
+// fill changes or the host locates) is left out: either block may take it.
 // QUORVIN_EXACT_CASES and QUORVIN_EXACT_SEED run more or other cases.
 TEST(ExactTiming, RandomPatternsMatchTheExactModel)
 {
     const auto seed = environmentNumber("QUORVIN_EXACT_SEED", 20261214);
     const auto cases = environmentNumber("QUORVIN_EXACT_CASES", 400);
     std::size_t notesCompared = 0;
+    std::uint64_t onAHair = 0;
     int failures = 0;
 
     for (std::uint64_t i = 0; i < cases && failures < 3; ++i)
     {
         CaseMaker maker(seed + i);
         const auto c = maker.make();
+        const auto [expected, decidedOnAHair] = Model::play(c.pattern, c.transport);
+        if (decidedOnAHair)
+        {
+            ++onAHair;
+            continue;
+        }
         const auto played = playThroughTheEngine(c);
-        const auto expected = Model::play(c.pattern, c.transport);
 
         NoteTracker tracker;
         tracker.apply(played);
@@ -252,6 +334,7 @@ TEST(ExactTiming, RandomPatternsMatchTheExactModel)
     }
 
     EXPECT_GT(notesCompared, cases * 10) << "the cases play notes";
+    EXPECT_LE(onAHair, cases / 100) << "cases left out";
 }
 
 // Following the host, playback may start anywhere, before the host's time zero too: the notes at or after
@@ -278,7 +361,7 @@ TEST(ExactTiming, FollowingTheHostStartsAnywhere)
                 c.transport.blockSizes.assign(wholeBlocks + 1, blockSize);
 
                 const auto played = playThroughTheEngine(c);
-                const auto expected = Model::play(c.pattern, c.transport);
+                const auto expected = Model::play(c.pattern, c.transport).events;
                 ASSERT_GT(expected.size(), 6u);
                 EXPECT_EQ(firstDifference(played, expected, stopOf(c.transport)), "")
                     << "from " << startPpq << " in blocks of " << blockSize << " at " << sampleRate;
@@ -323,7 +406,7 @@ TEST(ExactTiming, ARestartNearTheOldPlaceIsAJump)
         c.transport.restartRequestBlock = 50000 / blockSize;
 
         const auto played = playThroughTheEngine(c);
-        const auto expected = Model::play(c.pattern, c.transport);
+        const auto expected = Model::play(c.pattern, c.transport).events;
         EXPECT_EQ(firstDifference(played, expected, stopOf(c.transport)), "") << blockSize;
         const auto slivers = std::count_if(played.begin(), played.end(),
                                            [](const PlayedEvent& e) { return e.noteOn && e.note == 43; });

@@ -1,3 +1,4 @@
+#include "EnginePlayer.h"
 #include "Lv2WindowHost.h"
 #include "PatternSpread.h"
 #include "PluginHost.h"
@@ -7,6 +8,7 @@
 #include "WaitUntil.h"
 #include "XServer.h"
 #include "engine/ParameterFamilies.h"
+#include "engine/StepDecision.h"
 
 #include <gtest/gtest.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
@@ -1039,4 +1041,93 @@ TEST(HostedPlugin, Lv2HostChangesAreNotToldBackAndWindowEditsMarkTheProjectChang
     EXPECT_GT(sent.stateChanges, 0) << "the window's edit did not mark the project changed";
     EXPECT_NE(std::find(sent.patchSets.begin(), sent.patchSets.end(), std::pair{semitoneUri, 1.0f}),
               sent.patchSets.end());
+}
+
+// Offline, quorvin-host renders in long blocks the notes real-time playback plays in short ones: each step
+// decides in each pass from the pattern's seed, its chance and its condition, Free and Sync.
+TEST(HostedPlugin, AnOfflineRenderPlaysThePassesRealTimePlaybackPlays)
+{
+    // The fixture's pattern (a loop of about six bars) with chances, conditions and a seed.
+    auto pattern = juce::parseXML(juce::File{QUORVIN_FIXTURES_DIR}.getChildFile("plain-form.qrvn"));
+    ASSERT_NE(pattern, nullptr);
+    pattern->setAttribute("format", 2);
+    const auto set = [&pattern](const std::string& id, double value)
+    {
+        auto* entry = pattern->getChildByAttribute("id", juce::String(id));
+        if (entry == nullptr)
+        {
+            entry = pattern->createNewChildElement("PARAM");
+            entry->setAttribute("id", juce::String(id));
+        }
+        entry->setAttribute("value", value);
+    };
+    namespace Ids = ParameterIds;
+    using namespace StepDecision;
+    set(Ids::patternSeed, 31337);
+    for (int b = 1; b <= 4; ++b)
+        set(Ids::beat(Ids::chance, 0, b), 50);
+    const int conditions[][5] = {{firstPass, notFirstPass, codeOf({1, 3}), previousPlayed, previousSilent},
+                                 {whileFill, withoutFill, codeOf({2, 4}), codeOf({3, 3}), always}};
+    for (int r = 1; r <= 2; ++r)
+        for (int b = 1; b <= 5; ++b)
+            set(Ids::beat(Ids::condition, r, b), conditions[r - 1][b - 1]);
+    set(Ids::beat(Ids::chance, 2, 4), 25);
+    set(Ids::beat(Ids::chance, 3, 1), 70);
+
+    const TemporaryHome home;
+    const auto presetFile = home.folder.getChildFile("evolving.qrvn");
+    ASSERT_TRUE(pattern->writeTo(presetFile));
+
+    constexpr int bars = 40;
+    for (const bool followsHost : {false, true})
+    {
+        SCOPED_TRACE(followsHost ? "Sync" : "Free");
+        // Real-time playback, in short blocks.
+        const auto playBack = [&](bool withDecisions)
+        {
+            EnginePlayer player;
+            player.followsHostTimeline = true;
+            player.sequencer.setFollowsHost(followsHost);
+            for (const auto* entry : pattern->getChildWithTagNameIterator("PARAM"))
+            {
+                const auto id = entry->getStringAttribute("id").toStdString();
+                const auto isDecision = id.rfind(Ids::chance, 0) == 0 || id.rfind(Ids::condition, 0) == 0 ||
+                                        id == Ids::patternSeed;
+                if (const auto found = player.parameters.map().find(id);
+                    found != player.parameters.map().end() && (withDecisions || !isDecision))
+                    found->second->store(static_cast<float>(entry->getDoubleAttribute("value")));
+            }
+            player.play(bars * static_cast<std::int64_t>(player.samplesPerBar()), {128, 256, 64});
+            player.stop();
+            return player.events;
+        };
+        const auto realTime = playBack(true);
+        ASSERT_LT(realTime.size() + 40, playBack(false).size()) << "the steps' decisions silence notes";
+
+        juce::StringArray command{QUORVIN_HOST_PROGRAM,
+                                  "--plugin",
+                                  vst3Bundle.getFullPathName(),
+                                  "--preset",
+                                  presetFile.getFullPathName(),
+                                  "--bars",
+                                  juce::String(bars),
+                                  "--block",
+                                  "8192"};
+        if (followsHost)
+            command.add("--sync");
+        juce::ChildProcess quorvinHost;
+        ASSERT_TRUE(quorvinHost.start(command));
+        const auto output = quorvinHost.readAllProcessOutput();
+        ASSERT_TRUE(quorvinHost.waitForProcessToFinish(60000));
+        ASSERT_EQ(quorvinHost.getExitCode(), 0u) << output;
+
+        std::vector<PlayedEvent> offline;
+        for (const auto& line : juce::StringArray::fromLines(output))
+            if (line.contains("note-on") || line.contains("note-off"))
+                offline.push_back(
+                    {line.fromFirstOccurrenceOf("sample", false, false).trim().getLargeIntValue(),
+                     line.contains("note-on"),
+                     line.fromFirstOccurrenceOf(" note ", false, false).getIntValue(), 0, 0});
+        EXPECT_EQ(offline, realTime);
+    }
 }

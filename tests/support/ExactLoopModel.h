@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/StepDecision.h"
+
 #include <gmpxx.h>
 
 #include <algorithm>
@@ -30,7 +32,22 @@
 // - otherwise no note is shorter than a millisecond: a note-off comes no sooner than a thousandth of the
 //   sample rate, rounded up, in samples after its note-on, a sustained note's too;
 // - a note-on carries its step's velocity times 127, the fraction dropped (0.8 gives 101); a step whose
-//   note-on would carry 0 is a rest.
+//   note-on would carry 0 is a rest;
+// - a step plays in a pass when it sounds a note, its condition lets it and its roll for that pass (0 to 99,
+//   from the pattern's seed, the pass, its module and its step) is below its chance; a step that does not
+//   play is a rest: a held note before it sounds on;
+// - passes count from the loop's anchor, one a loop length: free running from the transport's start,
+//   following the host from the host's zero in its bars; after a restart, from its bar line (the notes
+//   before it on the new loop are in passes below 0);
+// - 1ST plays in pass 0 only, NOT 1ST in every other; A:B plays in pass A - 1 of every B; FILL plays while
+//   the fill switch is on, NOT FILL while it is off, as the switch stands at the start of the block that
+//   plays the note; PRE plays when the step before it in its module played in the same pass, NOT PRE when it
+//   did not, and step 1 has none before it (PRE never plays there, NOT PRE always);
+// - following the host, a locate (the host's position, at a block's start, more than a millisecond from
+//   where it would be) ends every sounding note at that block's first sample, and the loop plays on from
+//   there as a run that had always been at the new position would: each note at its time on the host's
+//   new timeline, the anchor staying where it is in the host's bars (nothing plays before the host's zero);
+//   free running, a locate moves only the host's bar lines a restart takes.
 class ExactLoopModel
 {
 public:
@@ -42,6 +59,8 @@ public:
         int semitone = 0;
         int octave = 0;
         bool sustain = false;
+        int chance = 100; // percent
+        int condition = StepDecision::always;
     };
 
     struct Module
@@ -57,6 +76,7 @@ public:
     {
         int baseNote = 36;
         float barOffset = 0.0f;
+        std::uint32_t seed = 0;
         std::array<float, 32> readOrder{};
         std::array<Module, 32> modules{};
     };
@@ -71,6 +91,10 @@ public:
         double startPpq = 0.0;                  // the host's position at the first block
         std::vector<int> blockSizes;            // played in turn, then the transport stops
         std::optional<int> restartRequestBlock; // restart requested before this block
+        // In block order: from this block on, the fill switch on or off; this block starts at this host
+        // position.
+        std::vector<std::pair<int, bool>> fillFrom;
+        std::vector<std::pair<int, double>> locates;
     };
 
     struct Event
@@ -82,11 +106,19 @@ public:
         int velocity = 0;         // a note-on's MIDI byte
     };
 
-    // Every note event, in order for each note number, the last ones at the stop.
-    static std::vector<Event> play(const Pattern& pattern, const Transport& transport)
+    struct Result
+    {
+        std::vector<Event> events; // in order for each note number, the last ones at the stop
+        // A step's decision rests on a hair: its exact time lies within a hair of the edge of a block where
+        // the fill switch changes or the host locates, and the two blocks decide it differently.
+        bool onAHair = false;
+    };
+
+    // Every note event.
+    static Result play(const Pattern& pattern, const Transport& transport)
     {
         ExactLoopModel model(pattern, transport);
-        return model.events;
+        return {model.events, model.onAHair};
     }
 
     static std::string describe(const Pattern& pattern, const Transport& transport)
@@ -100,7 +132,11 @@ public:
         out << " (" << transport.blockSizes.size() << ")";
         if (transport.restartRequestBlock)
             out << ", restart before block " << *transport.restartRequestBlock;
-        out << "; offset " << pattern.barOffset << ", order";
+        for (const auto& [block, on] : transport.fillFrom)
+            out << ", fill " << (on ? "on" : "off") << " from block " << block;
+        for (const auto& [block, ppq] : transport.locates)
+            out << ", to " << ppq << " quarters at block " << block;
+        out << "; seed " << pattern.seed << ", offset " << pattern.barOffset << ", order";
         for (float entry : pattern.readOrder)
             out << " " << entry;
         for (int r = 0; r < 32; ++r)
@@ -114,7 +150,12 @@ public:
             {
                 const auto& b = m.beats[static_cast<std::size_t>(j)];
                 out << " [" << (b.on ? "" : "off ") << b.noteLength << (b.sustain ? " sus" : "") << " "
-                    << b.octave * 12 + b.semitone << "]";
+                    << b.octave * 12 + b.semitone;
+                if (b.chance != 100)
+                    out << " " << b.chance << "%";
+                if (b.condition != StepDecision::always)
+                    out << " " << StepDecision::textOf(b.condition);
+                out << "]";
             }
         }
         return out.str();
@@ -129,6 +170,17 @@ private:
         bool sustain;
         int order;
         int velocity;
+        int module;
+        int beat; // from 1
+    };
+
+    // A stretch of the played samples on one timeline, from a block's start: the loop's passes count from
+    // its anchor.
+    struct Segment
+    {
+        mpq_class from, to, anchor;
+        std::size_t firstBlock;
+        bool afterLocate; // following the host, the segment starts at a locate
     };
 
     struct Start
@@ -137,6 +189,7 @@ private:
         std::int64_t sample;
         std::int64_t otherSample;
         const LoopNote* note;
+        std::size_t segment;
     };
 
     struct Sounding
@@ -156,7 +209,6 @@ private:
         samplesPerBar = mpq_class(240) * exact(transport.sampleRate) / exact(transport.bpm);
         shortestNoteSamples = -floorOf(-exact(transport.sampleRate) / 1000);
         loopSamples = loopBars * samplesPerBar;
-        hostZero = -exact(transport.startPpq) * samplesPerBar / 4;
         findRestart();
         startNotes(collectStarts());
     }
@@ -180,6 +232,25 @@ private:
         if (mpq_class(1) - fromHalf < tolerance)
             return {sample, sample + 1};
         return {sample, sample};
+    }
+
+    // The note number a step sounds, if it sounds one.
+    std::optional<int> noteOf(const Beat& beat) const
+    {
+        const int note = pattern.baseNote + 12 * beat.octave + beat.semitone;
+        if (!beat.on || velocityByte(beat.velocity) == 0 || note < 0 || note > 127)
+            return std::nullopt;
+        return note;
+    }
+
+    // Whether step `beat` (from 1) of module slot `module` plays in this pass, with the fill switch so.
+    bool plays(int module, int beat, std::int64_t pass, bool fill) const
+    {
+        const auto& step =
+            pattern.modules[static_cast<std::size_t>(module)].beats[static_cast<std::size_t>(beat - 1)];
+        const bool previousPlayed = beat > 1 && plays(module, beat - 1, pass, fill);
+        return noteOf(step) && StepDecision::conditionAllows(step.condition, pass, fill, previousPlayed) &&
+               StepDecision::rollOf(pattern.seed, pass, module, beat) < step.chance;
     }
 
     void layOut()
@@ -211,12 +282,12 @@ private:
             for (int j = 1; j <= lastBeat; ++j)
             {
                 const auto& beat = module.beats[static_cast<std::size_t>(j - 1)];
-                const int note = pattern.baseNote + 12 * beat.octave + beat.semitone;
-                if (!beat.on || velocityByte(beat.velocity) == 0 || note < 0 || note > 127)
+                const auto note = noteOf(beat);
+                if (!note)
                     continue;
                 const mpq_class onBar = *positions[static_cast<std::size_t>(r)] + (j - 1) * step;
-                loopNotes.push_back({onBar, onBar + step * exact(beat.noteLength), note, beat.sustain,
-                                     r * 32 + j, velocityByte(beat.velocity)});
+                loopNotes.push_back({onBar, onBar + step * exact(beat.noteLength), *note, beat.sustain,
+                                     r * 32 + j, velocityByte(beat.velocity), r, j});
             }
         }
     }
@@ -232,6 +303,35 @@ private:
         stopSample = start;
     }
 
+    // The sample at which the host's position is zero, on the timeline block k plays.
+    mpq_class hostZeroAt(std::size_t k) const
+    {
+        mpq_class zero = -exact(transport.startPpq) * samplesPerBar / 4;
+        for (const auto& [block, ppq] : transport.locates)
+            if (static_cast<std::size_t>(block) <= k)
+                zero =
+                    mpq_class(blockStarts[static_cast<std::size_t>(block)]) - exact(ppq) * samplesPerBar / 4;
+        return zero;
+    }
+
+    bool fillAt(std::size_t k) const
+    {
+        bool fill = false;
+        for (const auto& [block, on] : transport.fillFrom)
+            if (static_cast<std::size_t>(block) <= k)
+                fill = on;
+        return fill;
+    }
+
+    // The block whose span, from half a sample before its start to half a sample before its end, holds
+    // this time.
+    std::size_t blockOf(const mpq_class& time) const
+    {
+        const auto after = std::upper_bound(blockStarts.begin(), blockStarts.end(), time + mpq_class(1, 2),
+                                            [](const mpq_class& t, std::int64_t start) { return t < start; });
+        return after == blockStarts.begin() ? 0 : static_cast<std::size_t>(after - blockStarts.begin()) - 1;
+    }
+
     void findRestart()
     {
         if (!transport.restartRequestBlock)
@@ -243,6 +343,7 @@ private:
         for (auto k = static_cast<std::size_t>(*transport.restartRequestBlock); k < blockStarts.size(); ++k)
         {
             const mpq_class start(blockStarts[k]);
+            const mpq_class hostZero = hostZeroAt(k);
             // A bar line less than half a sample before the block's start is the block's own; free running,
             // the loop's very first block starts exactly at its first sample.
             const mpq_class earliest = start - mpq_class(1, 2);
@@ -254,45 +355,101 @@ private:
 
             if (barLine <= start + transport.blockSizes[k])
             {
-                restart = {{blockStarts[k], barLine}};
+                restartBlock = k;
+                restartBarLine = barLine;
+                restartFromHostZero = barLine - hostZero;
                 return;
             }
         }
     }
 
-    std::vector<Start> collectStarts() const
+    // The segments the played samples fall into: a new one at a restart and, following the host, at
+    // every locate.
+    std::vector<Segment> laySegments() const
     {
-        struct Segment
-        {
-            mpq_class from, to, anchor;
-        };
-        std::vector<Segment> segments;
-        const mpq_class half(1, 2);
-        const mpq_class stop = mpq_class(stopSample) - half;
-        const mpq_class firstAnchor = transport.followsHost ? hostZero : mpq_class(0);
-        const mpq_class firstFrom = transport.followsHost ? -half : mpq_class(0);
-        if (restart)
-        {
-            const mpq_class boundary = restart->first == 0 ? firstFrom : restart->first - half;
-            segments.push_back({firstFrom, boundary, firstAnchor});
-            segments.push_back({boundary, stop, restart->second});
-        }
-        else
-        {
-            segments.push_back({firstFrom, stop, firstAnchor});
-        }
-
+        std::vector<std::size_t> firstBlocks{0};
+        if (restartBlock)
+            firstBlocks.push_back(*restartBlock);
         if (transport.followsHost)
-            for (auto& segment : segments)
+            for (const auto& locate : transport.locates)
+                firstBlocks.push_back(static_cast<std::size_t>(locate.first));
+        std::sort(firstBlocks.begin(), firstBlocks.end());
+        firstBlocks.erase(std::unique(firstBlocks.begin(), firstBlocks.end()), firstBlocks.end());
+
+        const mpq_class half(1, 2);
+        const auto locatesAt = [this](std::size_t k)
+        {
+            return std::any_of(transport.locates.begin(), transport.locates.end(),
+                               [k](const auto& locate)
+                               { return static_cast<std::size_t>(locate.first) == k; });
+        };
+
+        std::vector<Segment> laid;
+        for (const auto k : firstBlocks)
+        {
+            if (k >= blockStarts.size())
+                break;
+            const bool restarted = restartBlock && k >= *restartBlock;
+            Segment segment{mpq_class(blockStarts[k]) - half, mpq_class(stopSample) - half, 0, k,
+                            transport.followsHost && k > 0 && locatesAt(k)};
+            if (transport.followsHost)
+            {
+                const auto hostZero = hostZeroAt(k);
+                segment.anchor = hostZero + (restarted ? restartFromHostZero : mpq_class(0));
+                // Nothing plays before the host's zero.
                 segment.from = std::max(segment.from, hostZero);
+            }
+            else
+            {
+                // The loop's first block starts exactly at its first sample.
+                if (k == 0)
+                    segment.from = 0;
+                segment.anchor = restarted ? restartBarLine : mpq_class(0);
+            }
+            if (!laid.empty())
+                laid.back().to = mpq_class(blockStarts[k]) - half;
+            laid.push_back(segment);
+        }
+        return laid;
+    }
+
+    // Whether a note at this time, within a hair of the edge of a block where the fill switch changes, would
+    // be decided otherwise by the block on the edge's other side.
+    bool fillDecidesOnAHair(const mpq_class& time, const LoopNote& note, std::int64_t pass, bool played) const
+    {
+        const auto k = blockOf(time);
+        const mpq_class span = time + mpq_class(1, 2);
+        std::optional<std::size_t> other;
+        if (k > 0 && span - blockStarts[k] < tolerance)
+            other = k - 1;
+        else if (k + 1 < blockStarts.size() && blockStarts[k + 1] - span < tolerance)
+            other = k + 1;
+        return other && plays(note.module, note.beat, pass, fillAt(*other)) != played;
+    }
+
+    // Whether a time lies within a hair of the edge of segment s's span where the host locates.
+    bool nearLocate(const mpq_class& time, std::size_t s) const
+    {
+        const auto near = [&](std::size_t t)
+        {
+            return segments[t].afterLocate &&
+                   abs(time - (blockStarts[segments[t].firstBlock] - mpq_class(1, 2))) < tolerance;
+        };
+        return near(s) || (s + 1 < segments.size() && near(s + 1));
+    }
+
+    std::vector<Start> collectStarts()
+    {
+        segments = laySegments();
 
         // A loop shorter than a sample plays nothing.
         std::vector<Start> starts;
         if (loopSamples < 1)
             return starts;
 
-        for (const auto& segment : segments)
+        for (std::size_t s = 0; s < segments.size(); ++s)
         {
+            const auto& segment = segments[s];
             const auto firstPass = floorOf((segment.from - segment.anchor) / loopSamples) - 1;
             const auto lastPass = floorOf((segment.to - segment.anchor) / loopSamples) + 1;
 
@@ -301,9 +458,14 @@ private:
                 {
                     const mpq_class time =
                         segment.anchor + (mpq_class(pass) * loopBars + note.onBar) * samplesPerBar;
+                    const bool played = plays(note.module, note.beat, pass, fillAt(blockOf(time)));
+                    if (played && nearLocate(time, s))
+                        onAHair = true;
                     if (time < segment.from || time >= segment.to)
                         continue;
-                    starts.push_back(placeStart(time, note));
+                    onAHair = onAHair || fillDecidesOnAHair(time, note, pass, played);
+                    if (played)
+                        starts.push_back(placeStart(time, note, s));
                 }
         }
 
@@ -319,10 +481,10 @@ private:
         return starts;
     }
 
-    Start placeStart(const mpq_class& time, const LoopNote& note) const
+    Start placeStart(const mpq_class& time, const LoopNote& note, std::size_t segment) const
     {
         const auto [sample, other] = roundedWithAlternative(time);
-        return {time, sample, other, &note};
+        return {time, sample, other, &note, segment};
     }
 
     static int velocityByte(float velocity)
@@ -340,8 +502,33 @@ private:
             sounding[static_cast<std::size_t>(note)].active = false;
         };
 
+        // A note due before the sample ends at its time; any other ends there.
+        const auto endAllBy = [&](std::int64_t sample)
+        {
+            for (int note = 0; note < 128; ++note)
+            {
+                const auto& s = sounding[static_cast<std::size_t>(note)];
+                if (!s.active)
+                    continue;
+                if (!s.held && s.endSample < sample)
+                    end(note, s.endSample, s.otherEndSample);
+                else
+                    end(note, sample, s.held ? sample : std::min(s.otherEndSample, sample));
+            }
+        };
+
+        std::size_t segmentReached = 0;
+        const auto reachSegment = [&](std::size_t segment)
+        {
+            for (; segmentReached < segment; ++segmentReached)
+                if (segments[segmentReached + 1].afterLocate)
+                    endAllBy(blockStarts[segments[segmentReached + 1].firstBlock]);
+        };
+
         for (const auto& start : starts)
         {
+            reachSegment(start.segment);
+
             for (int note = 0; note < 128; ++note)
             {
                 auto& held = sounding[static_cast<std::size_t>(note)];
@@ -379,16 +566,9 @@ private:
                     start.otherSample};
         }
 
-        for (int note = 0; note < 128; ++note)
-        {
-            const auto& s = sounding[static_cast<std::size_t>(note)];
-            if (!s.active)
-                continue;
-            if (!s.held && s.endSample < stopSample)
-                end(note, s.endSample, s.otherEndSample);
-            else
-                end(note, stopSample, stopSample);
-        }
+        if (!segments.empty())
+            reachSegment(segments.size() - 1);
+        endAllBy(stopSample);
     }
 
     const mpq_class tolerance{1, 1000000};
@@ -399,10 +579,14 @@ private:
     mpq_class samplesPerBar;
     mpq_class loopSamples;
     std::int64_t shortestNoteSamples = 0;
-    mpq_class hostZero; // the sample at which the host's position is zero
     std::vector<LoopNote> loopNotes;
     std::vector<std::int64_t> blockStarts;
     std::int64_t stopSample = 0;
-    std::optional<std::pair<std::int64_t, mpq_class>> restart; // from this block's start, anchored here
+    // The restart: the block that carries it out, its bar line in samples and from the host's zero.
+    std::optional<std::size_t> restartBlock;
+    mpq_class restartBarLine;
+    mpq_class restartFromHostZero;
+    std::vector<Segment> segments;
     std::vector<Event> events;
+    bool onAHair = false;
 };
