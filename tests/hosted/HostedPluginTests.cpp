@@ -219,7 +219,7 @@ TEST(HostedPlugin, LoadsAsAMidiEffectWithoutBuses)
     ASSERT_EQ(units->getProgramListCount(), 1);
     Steinberg::Vst::ProgramListInfo list{};
     ASSERT_EQ(units->getProgramListInfo(0, list), Steinberg::kResultTrue);
-    EXPECT_EQ(list.programCount, 10);
+    EXPECT_EQ(list.programCount, 12);
     Steinberg::Vst::String128 name{};
     ASSERT_EQ(units->getProgramName(list.id, 0, name), Steinberg::kResultTrue);
     EXPECT_EQ(
@@ -313,9 +313,10 @@ TEST(HostedPlugin, PublishesTheParametersHostsSawWhereTheySawThem)
 TEST(HostedPlugin, ProgramsAreTheFactoryPatternsInBothFormats)
 {
     const juce::StringArray names{
-        "Eleven Sixteenths 5+6", "Five Against Four",   "Held Octave Climb",      "Reordered Triplets 2-0-1",
-        "Seven Eight 2+2+3",     "Seven in Three Bars", "Shrinking Bars 4-3-2-1", "Son Clave 3-2",
-        "Three Over Four",       "Tresillo 3+3+2"};
+        "Eleven Sixteenths 5+6",    "Five Against Four",      "Held Octave Climb",
+        "Reordered Triplets 2-0-1", "Seven Eight 2+2+3",      "Seven in Three Bars",
+        "Shrinking Bars 4-3-2-1",   "Son Clave 3-2",          "Three Over Four",
+        "Tresillo 3+3+2",           "Turnaround Fill 2 Bars", "Uneven Seven Ghosts 2+2+3"};
     for (const auto& bundle : bothBundles)
     {
         SCOPED_TRACE(bundle.getFileName());
@@ -335,7 +336,7 @@ TEST(HostedPlugin, ProgramsAreTheFactoryPatternsInBothFormats)
         listed.sort(false);
         ASSERT_EQ(listed, names);
 
-        for (const int program : {2, 9, 0})
+        for (const int program : {2, 9, 11, 0})
         {
             SCOPED_TRACE(names[program]);
             int hostProgram = 0;
@@ -351,8 +352,8 @@ TEST(HostedPlugin, ProgramsAreTheFactoryPatternsInBothFormats)
                 juce::parseXML(juce::File(QUORVIN_PRESETS_DIR).getChildFile(names[program] + ".qrvn"));
             ASSERT_NE(preset, nullptr);
 
-            // Every value of the pattern; "loadSaveState" is the signal to a window that the pattern was
-            // replaced, set as "load beat" sets it.
+            // Every value of the pattern, its chances, conditions and seed among them; "loadSaveState" is the
+            // signal to a window that the pattern was replaced, set as "load beat" sets it.
             int compared = 0;
             for (const auto* entry : preset->getChildWithTagNameIterator("PARAM"))
             {
