@@ -252,7 +252,9 @@ TEST(HostedPlugin, PublishesTheParametersHostsSawWhereTheySawThem)
         SCOPED_TRACE("index " + std::to_string(index) + ": " + expected.name.toStdString());
         ASSERT_EQ(p->getParameterID(), expected.number);
         EXPECT_EQ(p->getName(1000), expected.name);
-        EXPECT_EQ(p->getNumSteps(), expected.steps);
+        // The client's program parameter has a step for each program: two factory patterns came since.
+        EXPECT_EQ(p->getNumSteps(),
+                  expected.name == "Program" ? host->plugin().getNumPrograms() : expected.steps);
         EXPECT_EQ(p->getDefaultValue(), expected.defaultValue);
         EXPECT_EQ(p->isAutomatable(), expected.automatable);
         distinct.insert(p->getParameterID());
@@ -261,6 +263,14 @@ TEST(HostedPlugin, PublishesTheParametersHostsSawWhereTheySawThem)
         distinct.insert(dynamic_cast<juce::HostedAudioProcessorParameter*>(parameters[static_cast<int>(i)])
                             ->getParameterID());
     EXPECT_EQ(distinct.size(), published.size() + added) << "no two IDs share a VST3 parameter number";
+
+    // Added since: the fill switch, after all of them, a switch a host automates.
+    ASSERT_EQ(added, 1u);
+    const auto* fill = parameters[static_cast<int>(ours)];
+    EXPECT_EQ(fill->getName(100), "fill");
+    EXPECT_TRUE(fill->isAutomatable());
+    EXPECT_EQ(fill->getNumSteps(), 2);
+    EXPECT_EQ(fill->getDefaultValue(), 0.0f);
 
     EXPECT_EQ(parameters[static_cast<int>(ours) - 1]->getName(100), "M32 S32 Sustain");
     EXPECT_EQ(parameters[static_cast<int>(ours + added) + 1]->getName(100), "Program");
@@ -750,6 +760,20 @@ TEST(HostedPlugin, Lv2LoadsWithTheSameIdentityAndParameters)
         EXPECT_NEAR(parameters.at(expected.id)->getDefaultValue(),
                     (expected.defaultValue - expected.minimum) / (expected.maximum - expected.minimum), 1e-6);
     }
+
+    // Added since: the fill switch, named and ranged as a switch (an LV2 host orders parameters its own way).
+    ASSERT_EQ(hostParameterCount(), published.size() + 1);
+    const auto fillUri = lv2Uri + ":" + juce::String(ParameterIds::fill);
+    EXPECT_EQ(description.object(fillUri, "http://www.w3.org/2000/01/rdf-schema#label"), "fill");
+    const std::pair<const char*, float> range[] = {{"minimum", 0.0f}, {"maximum", 1.0f}, {"default", 0.0f}};
+    for (const auto& [predicate, value] : range)
+        EXPECT_EQ(description.object(fillUri, juce::String("http://lv2plug.in/ns/lv2core#") + predicate)
+                      .getFloatValue(),
+                  value)
+            << predicate;
+    const auto* fill = parameters.at(ParameterIds::fill);
+    EXPECT_EQ(fill->getName(100), "fill");
+    EXPECT_TRUE(fill->isAutomatable());
 }
 
 // LV2 hosts tell the transport only when it changes, and jalv only in samples: the LV2 plays the same notes
