@@ -212,10 +212,13 @@ if part == "fill" then
 			add(expected, expected_at(stretches, sample_at(8 * p + (i - 1) / 2), note))
 		end
 		for _, step in ipairs(second) do
-			local sample = sample_at(8 * p + 4 + (step[1] - 1) / 4)
-			local plays = step[3] == nil or step[3] == seen_on(sample)
-			if step[3] ~= nil and seen_on(sample) ~= automated(sample) then flips = flips + 1 end
-			if plays then add(expected, expected_at(stretches, sample, step[2])) end
+			local note = expected_at(stretches, sample_at(8 * p + 4 + (step[1] - 1) / 4), step[2])
+			if note and step[3] ~= nil then
+				local seen = seen_on(note.sample)
+				if seen ~= automated(note.sample) then flips = flips + 1 end
+				if seen ~= step[3] then note = nil end
+			end
+			add(expected, note)
 		end
 	end
 	report("fill automated bars 3-4 and 8|3|960+100 to 8|4|960+100", expected, events, nil,
