@@ -32,7 +32,7 @@ struct Module
     std::string hits;
     // Each step's distance from the base note in semitones (missing entries play the base note).
     std::vector<int> offsets;
-    // Each step's chance in percent and its condition's code (missing entries: 100, always).
+    // Each step's chance in percent and its condition's code (missing entries: 100, always, which is 0).
     std::vector<int> chances{};
     std::vector<int> conditions{};
 };
@@ -141,7 +141,7 @@ void setUp(QuorvinAudioProcessor& processor, const Pattern& pattern)
         {
             const auto beat = static_cast<int>(step) + 1;
             const auto hit = module.hits[step];
-            const auto offset = step < module.offsets.size() ? module.offsets[step] : 0;
+            const auto offset = entryOr(module.offsets, step, 0);
             store(processor, Ids::beat(Ids::beatOnOff, slot, beat), hit == '.' ? 0.0f : 1.0f);
             store(processor, Ids::beat(Ids::velocity, slot, beat), velocityOf(hit));
             store(processor, Ids::beat(Ids::sustain, slot, beat), hit == 'S' || hit == 's' ? 1.0f : 0.0f);
