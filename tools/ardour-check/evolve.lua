@@ -4,7 +4,8 @@
 --    snares in every pass, its ghost snare (4:4) in every fourth and each hat in some passes only; a run
 --    located from 3|2 to 8|3 while rolling and a run started at 6|2|480 play exactly the notes of the run from
 --    bar 1 wherever they roll.
---  - "Turnaround Fill 2 Bars" with the host's "fill" automated (Play) on through bars 3 and 4, and again from a
+--  - "Turnaround Fill 2 Bars" with the host's "fill" (found by that name among Ardour's automatable
+--    parameters, ranging 0 to 1) automated (Play) on through bars 3 and 4, and again from a
 --    hundred samples after the fill step at 8|3|960 to a hundred samples after the one at 8|4|960. A FILL step
 --    plays exactly when the plug-in sees the fill on, a NOT FILL step exactly when it sees it off, every other
 --    step always. What the plug-in sees, by Ardour's source (PluginInsert::automate_and_run and
