@@ -2,8 +2,9 @@
 # Plays Quorvin inside Ardour 7 (Debian's `ardour`, headless through ardour7-lua, on Ardour's own Dummy backend
 # at 48 kHz with 1024-sample periods) as VST3 and as LV2, in Free and in Sync, through a plain run, a count-in,
 # a loop, a locate and tempo changes, and compares every note it writes with Ardour's tempo map
-# (tools/ardour-check/model.lua states the rules). Prints a table; exits non-zero when any note is more than a
-# sample off, missing, extra, wrong or left sounding.
+# (tools/ardour-check/model.lua states the rules); then, in Sync, two factory patterns that change from pass to
+# pass, through locates and with the host's fill automated (tools/ardour-check/evolve.lua). Prints a table;
+# exits non-zero when any note is more than a sample off, missing, extra, wrong or left sounding.
 #   bash tools/ardour-check.sh [folder holding Quorvin.vst3 and Quorvin.lv2]
 # Ardour runs with HOME in a fresh folder holding copies of exactly these bundles. The notes of every run are
 # kept in the folder printed at the end (QUORVIN_ARDOUR_CHECK_OUT chooses it).
@@ -50,6 +51,21 @@ for suite in tempo metre ramp fine restart; do
             mv "$out/$name/$format-$mode.txt" "$out/$name.txt" 2> /dev/null || true
             rm -rf "$out/$name"
         done
+    done
+done
+
+# Two factory patterns that change from pass to pass, in Sync: chances and conditions through locates, and
+# the fill automated (tools/ardour-check/evolve.lua states what each run holds).
+for part in chance fill; do
+    for format in VST3 LV2; do
+        [ $status -eq 0 ] || break 2
+        name="$format-sync-$part"
+        rm -rf "$out/$name"
+        mkdir -p "$out/$name"
+        run "$name" "$tools/evolve.lua" "$format" "$part" "$out/$name" "$PWD/presets" || status=1
+        cat "$out/$name/results.tsv" >> "$out/results.tsv" 2> /dev/null || true
+        mv "$out/$name/$format-$part.txt" "$out/$name.txt" 2> /dev/null || true
+        rm -rf "$out/$name"
     done
 done
 

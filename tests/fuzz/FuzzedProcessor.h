@@ -3,6 +3,7 @@
 #include "engine/ParameterFamilies.h"
 #include "processor/PluginProcessor.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,7 +11,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 // One processor for the whole fuzzing run (building one takes far longer than an input), and the check every
-// input must pass: whatever was read, every raw value lies within its parameter's range. Both live until the
+// input must pass: whatever was read, every raw value lies within its parameter's range, and on its whole
+// steps where it has them (a chance in whole percent, a condition's code, the seed). Both live until the
 // process ends, since JUCE's own shutdown would run after statics it needs are gone.
 inline QuorvinAudioProcessor& fuzzedProcessor()
 {
@@ -27,6 +29,8 @@ inline void requireEveryValueLegal(QuorvinAudioProcessor& processor)
         {
             const auto value = processor.rawValueOf(id)->load();
             if (!(value >= family.minimum && value <= family.maximum))
+                std::abort();
+            if (family.interval >= 1.0f && std::fmod(value - family.minimum, family.interval) != 0.0f)
                 std::abort();
         });
 }

@@ -221,7 +221,7 @@ TEST(HostedPlugin, LoadsAsAMidiEffectWithoutBuses)
     ASSERT_EQ(units->getProgramListCount(), 1);
     Steinberg::Vst::ProgramListInfo list{};
     ASSERT_EQ(units->getProgramListInfo(0, list), Steinberg::kResultTrue);
-    EXPECT_EQ(list.programCount, 10);
+    EXPECT_EQ(list.programCount, 12);
     Steinberg::Vst::String128 name{};
     ASSERT_EQ(units->getProgramName(list.id, 0, name), Steinberg::kResultTrue);
     EXPECT_EQ(
@@ -254,7 +254,9 @@ TEST(HostedPlugin, PublishesTheParametersHostsSawWhereTheySawThem)
         SCOPED_TRACE("index " + std::to_string(index) + ": " + expected.name.toStdString());
         ASSERT_EQ(p->getParameterID(), expected.number);
         EXPECT_EQ(p->getName(1000), expected.name);
-        EXPECT_EQ(p->getNumSteps(), expected.steps);
+        // The client's program parameter has a step for each program: two factory patterns came since.
+        EXPECT_EQ(p->getNumSteps(),
+                  expected.name == "Program" ? host->plugin().getNumPrograms() : expected.steps);
         EXPECT_EQ(p->getDefaultValue(), expected.defaultValue);
         EXPECT_EQ(p->isAutomatable(), expected.automatable);
         distinct.insert(p->getParameterID());
@@ -263,6 +265,14 @@ TEST(HostedPlugin, PublishesTheParametersHostsSawWhereTheySawThem)
         distinct.insert(dynamic_cast<juce::HostedAudioProcessorParameter*>(parameters[static_cast<int>(i)])
                             ->getParameterID());
     EXPECT_EQ(distinct.size(), published.size() + added) << "no two IDs share a VST3 parameter number";
+
+    // Added since: the fill switch, after all of them, a switch a host automates.
+    ASSERT_EQ(added, 1u);
+    const auto* fill = parameters[static_cast<int>(ours)];
+    EXPECT_EQ(fill->getName(100), "fill");
+    EXPECT_TRUE(fill->isAutomatable());
+    EXPECT_EQ(fill->getNumSteps(), 2);
+    EXPECT_EQ(fill->getDefaultValue(), 0.0f);
 
     EXPECT_EQ(parameters[static_cast<int>(ours) - 1]->getName(100), "M32 S32 Sustain");
     EXPECT_EQ(parameters[static_cast<int>(ours + added) + 1]->getName(100), "Program");
@@ -315,9 +325,10 @@ TEST(HostedPlugin, PublishesTheParametersHostsSawWhereTheySawThem)
 TEST(HostedPlugin, ProgramsAreTheFactoryPatternsInBothFormats)
 {
     const juce::StringArray names{
-        "Eleven Sixteenths 5+6", "Five Against Four",   "Held Octave Climb",      "Reordered Triplets 2-0-1",
-        "Seven Eight 2+2+3",     "Seven in Three Bars", "Shrinking Bars 4-3-2-1", "Son Clave 3-2",
-        "Three Over Four",       "Tresillo 3+3+2"};
+        "Eleven Sixteenths 5+6",    "Five Against Four",      "Held Octave Climb",
+        "Reordered Triplets 2-0-1", "Seven Eight 2+2+3",      "Seven in Three Bars",
+        "Shrinking Bars 4-3-2-1",   "Son Clave 3-2",          "Three Over Four",
+        "Tresillo 3+3+2",           "Turnaround Fill 2 Bars", "Uneven Seven Ghosts 2+2+3"};
     for (const auto& bundle : bothBundles)
     {
         SCOPED_TRACE(bundle.getFileName());
@@ -337,7 +348,7 @@ TEST(HostedPlugin, ProgramsAreTheFactoryPatternsInBothFormats)
         listed.sort(false);
         ASSERT_EQ(listed, names);
 
-        for (const int program : {2, 9, 0})
+        for (const int program : {2, 9, 11, 0})
         {
             SCOPED_TRACE(names[program]);
             int hostProgram = 0;
@@ -353,8 +364,8 @@ TEST(HostedPlugin, ProgramsAreTheFactoryPatternsInBothFormats)
                 juce::parseXML(juce::File(QUORVIN_PRESETS_DIR).getChildFile(names[program] + ".qrvn"));
             ASSERT_NE(preset, nullptr);
 
-            // Every value of the pattern; "loadSaveState" is the signal to a window that the pattern was
-            // replaced, set as "load beat" sets it.
+            // Every value of the pattern, its chances, conditions and seed among them; "loadSaveState" is the
+            // signal to a window that the pattern was replaced, set as "load beat" sets it.
             int compared = 0;
             for (const auto* entry : preset->getChildWithTagNameIterator("PARAM"))
             {
@@ -751,6 +762,20 @@ TEST(HostedPlugin, Lv2LoadsWithTheSameIdentityAndParameters)
         EXPECT_NEAR(parameters.at(expected.id)->getDefaultValue(),
                     (expected.defaultValue - expected.minimum) / (expected.maximum - expected.minimum), 1e-6);
     }
+
+    // Added since: the fill switch, named and ranged as a switch (an LV2 host orders parameters its own way).
+    ASSERT_EQ(hostParameterCount(), published.size() + 1);
+    const auto fillUri = lv2Uri + ":" + juce::String(ParameterIds::fill);
+    EXPECT_EQ(description.object(fillUri, "http://www.w3.org/2000/01/rdf-schema#label"), "fill");
+    const std::pair<const char*, float> range[] = {{"minimum", 0.0f}, {"maximum", 1.0f}, {"default", 0.0f}};
+    for (const auto& [predicate, value] : range)
+        EXPECT_EQ(description.object(fillUri, juce::String("http://lv2plug.in/ns/lv2core#") + predicate)
+                      .getFloatValue(),
+                  value)
+            << predicate;
+    const auto* fill = parameters.at(ParameterIds::fill);
+    EXPECT_EQ(fill->getName(100), "fill");
+    EXPECT_TRUE(fill->isAutomatable());
 }
 
 // LV2 hosts tell the transport only when it changes, and jalv only in samples: the LV2 plays the same notes

@@ -3,6 +3,7 @@
 #include "processor/FactoryPatterns.h"
 #include "processor/PresetFile.h"
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -70,6 +71,36 @@ std::unique_ptr<juce::XmlElement> xmlOf(const juce::MemoryBlock& blob)
 {
     return juce::AudioProcessor::getXmlFromBinary(blob.getData(), static_cast<int>(blob.getSize()));
 }
+
+// A file of format 1 kept as it was written, and its load into a processor.
+struct FormatOneFile
+{
+    juce::String file;
+    std::unique_ptr<juce::XmlElement> saved;
+    std::function<void(QuorvinAudioProcessor&)> load;
+};
+
+// The host's state of an earlier build, a preset in the plain form, and the factory patterns written before
+// formats were numbered (the first ten programs).
+std::vector<FormatOneFile> formatOneFiles()
+{
+    std::vector<FormatOneFile> files;
+
+    auto blob = std::make_shared<juce::MemoryBlock>();
+    EXPECT_TRUE(fixtures.getChildFile("host-state.bin").loadFileAsData(*blob));
+    files.push_back({"host-state.bin", xmlOf(*blob),
+                     [blob](QuorvinAudioProcessor& target) { StateFixture::restore(target, *blob); }});
+
+    const auto plainForm = fixtures.getChildFile("plain-form.qrvn");
+    files.push_back({"plain-form.qrvn", PresetFile::read(plainForm),
+                     [plainForm](QuorvinAudioProcessor& target)
+                     { ASSERT_TRUE(target.loadPresetFile(plainForm)); }});
+
+    for (int program = 0; program < 10; ++program)
+        files.push_back({FactoryPatterns::name(program), FactoryPatterns::read(program),
+                         [program](QuorvinAudioProcessor& target) { target.setCurrentProgram(program); }});
+    return files;
+}
 } // namespace
 
 // Today's files, kept as they were written (the host's state of an earlier build, a preset in the plain
@@ -77,36 +108,61 @@ std::unique_ptr<juce::XmlElement> xmlOf(const juce::MemoryBlock& blob)
 // accents are all edited, each value they hold loads as it is and each chance and accent takes its default.
 TEST_F(SavedFormats, FilesOfFormatOneLoadTheFamiliesTheyPredateAtTheirDefaults)
 {
-    struct Case
-    {
-        juce::String file;
-        std::unique_ptr<juce::XmlElement> saved;
-        std::function<void()> load;
-    };
-    std::vector<Case> cases;
-
-    juce::MemoryBlock blob;
-    ASSERT_TRUE(fixtures.getChildFile("host-state.bin").loadFileAsData(blob));
-    cases.push_back({"host-state.bin", xmlOf(blob), [&] { restore(later, blob); }});
-
-    const auto plainForm = fixtures.getChildFile("plain-form.qrvn");
-    cases.push_back({"plain-form.qrvn", PresetFile::read(plainForm),
-                     [&] { ASSERT_TRUE(later.loadPresetFile(plainForm)); }});
-
-    for (int program = 0; program < FactoryPatterns::count(); ++program)
-        cases.push_back({FactoryPatterns::name(program), FactoryPatterns::read(program),
-                         [this, program] { later.setCurrentProgram(program); }});
-
-    for (const auto& c : cases)
+    for (const auto& c : formatOneFiles())
     {
         SCOPED_TRACE(c.file);
         ASSERT_NE(c.saved, nullptr);
         EXPECT_FALSE(c.saved->hasAttribute("format")) << "written before formats were numbered";
 
         setNewFamilies(later, 0.2f, 1.0f);
-        c.load();
+        c.load(later);
         EXPECT_EQ(differing(later, valuesIn(*c.saved)), 0) << "every value the file holds";
         EXPECT_EQ(differing(later, newFamiliesAtTheirDefaults()), 0) << "every family the file predates";
+    }
+}
+
+// The same files in this build, over a pattern whose every chance, condition and seed is edited: each step
+// plays always, at 100 %, and the pattern takes a seed drawn at the load (two draws agree once in 2^24). The
+// seed is then the pattern's: the host's state and a preset file saved from it keep it, however often they
+// load, while the old file loaded again draws another.
+TEST_F(SavedFormats, FilesOfFormatOnePlayEveryStepAlwaysFromAFreshSeedThenKept)
+{
+    std::map<std::string, float> always;
+    for (int r = 0; r < ProjectSettings::numberOfModuleSlots; ++r)
+        for (int b = 1; b <= ProjectSettings::numberOfBeatSlots; ++b)
+        {
+            always[Ids::beat(Ids::chance, r, b)] = 100.0f;
+            always[Ids::beat(Ids::condition, r, b)] = 0.0f;
+        }
+    const auto savedFile = home.getChildFile("saved.qrvn");
+    QuorvinAudioProcessor reloaded;
+
+    for (const auto& c : formatOneFiles())
+    {
+        SCOPED_TRACE(c.file);
+        for (const auto& [id, value] : always)
+            raw(processor, id) = id.rfind("Chance", 0) == 0 ? 37.0f : 9.0f;
+        raw(processor, Ids::patternSeed) = 4242.0f;
+        c.load(processor);
+
+        EXPECT_EQ(differing(processor, always), 0);
+        const float seed = raw(processor, Ids::patternSeed);
+        EXPECT_NE(seed, 4242.0f) << "drawn at the load";
+        EXPECT_EQ(seed, std::floor(seed));
+        EXPECT_EQ(seed, ParameterFamilies::patternSeed.clamp(seed));
+
+        restore(reloaded, stateOf(processor));
+        EXPECT_EQ(raw(reloaded, Ids::patternSeed), seed) << "host state";
+        ASSERT_TRUE(processor.savePresetFile(savedFile));
+        for (const auto* load : {"first", "second"})
+        {
+            raw(reloaded, Ids::patternSeed) = 4242.0f;
+            ASSERT_TRUE(reloaded.loadPresetFile(savedFile));
+            EXPECT_EQ(raw(reloaded, Ids::patternSeed), seed) << load << " load of the saved file";
+        }
+
+        c.load(processor);
+        EXPECT_NE(raw(processor, Ids::patternSeed), seed) << "the old file draws again";
     }
 }
 

@@ -308,10 +308,12 @@ TEST_F(PatternState, TimelineModeTravelsWithTheHostStateOnly)
 // never in a preset file.
 TEST_F(PatternState, ProgramsLoadTheFactoryPatternsAndTheChoiceTravelsWithTheHostState)
 {
-    ASSERT_EQ(processor.getNumPrograms(), 10);
+    ASSERT_EQ(processor.getNumPrograms(), 12);
     EXPECT_EQ(processor.getProgramName(0), "Eleven Sixteenths 5+6");
     EXPECT_EQ(processor.getProgramName(9), "Tresillo 3+3+2");
-    EXPECT_EQ(processor.getProgramName(10), "");
+    EXPECT_EQ(processor.getProgramName(10), "Turnaround Fill 2 Bars");
+    EXPECT_EQ(processor.getProgramName(11), "Uneven Seven Ghosts 2+2+3");
+    EXPECT_EQ(processor.getProgramName(12), "");
     EXPECT_EQ(processor.getCurrentProgram(), 0);
 
     QuorvinAudioProcessor fromFile;
@@ -328,7 +330,7 @@ TEST_F(PatternState, ProgramsLoadTheFactoryPatternsAndTheChoiceTravelsWithTheHos
     expectSameValues(rawValuesOf(processor), rawValuesOf(fromFile));
     EXPECT_EQ(raw(processor, Ids::loadSaveState), 1.0f) << "the window hears the pattern was replaced";
 
-    for (const int outside : {-1, 10, 1000})
+    for (const int outside : {-1, 12, 1000})
     {
         processor.setCurrentProgram(outside);
         EXPECT_EQ(processor.getCurrentProgram(), 2) << outside;
@@ -353,7 +355,7 @@ TEST_F(PatternState, ProgramsLoadTheFactoryPatternsAndTheChoiceTravelsWithTheHos
         int program;
     };
     for (const auto& c :
-         {Case{"program=\"77\"", 9}, Case{"program=\"-3\"", 0}, Case{"program=\"x\"", 0}, Case{"", 0}})
+         {Case{"program=\"77\"", 11}, Case{"program=\"-3\"", 0}, Case{"program=\"x\"", 0}, Case{"", 0}})
     {
         auto xml = juce::parseXML(
             preset.loadFileAsString().replace("<state", juce::String("<state ") + c.attribute));

@@ -169,6 +169,13 @@ check("the timeline attribute", function()
 	equal(state.timeline('<states timeline="x"/><state/>'), nil, "only the <state> element")
 end)
 
+check("a preset's pattern under the state's own settings", function()
+	local preset = '<?xml version="1.0"?>\n\n<state format="2">\n  <nameTree x="1"/>\n  <PARAM id="a" value="2"/>\n</state>\n'
+	equal(state.with_pattern('<?xml version="1.0"?><state timeline="sync" program="3"><nameTree y="0"/><PARAM id="a" value="1"/></state>', preset),
+		'<?xml version="1.0"?><state timeline="sync" program="3">\n  <nameTree x="1"/>\n  <PARAM id="a" value="2"/>\n</state>\n',
+		"pattern replaced")
+end)
+
 check("Sync written into a VST3 state keeps the rest", function()
 	local comp, cont = quorvin_state(free_xml, "JUCEPrivateData"), "controller"
 	local offset = 48

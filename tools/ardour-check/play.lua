@@ -123,26 +123,13 @@ local function set_tempo_at_bar_5(bpm)
 	assert(per_quarter == math.floor(session.rate * 60 / bpm + 0.5), "the tempo map did not take " .. bpm .. " BPM")
 end
 
--- The automatable parameter labelled `label` (each name says where its parameter is: "M1 S1 Octave").
-local function control_labelled(processor, label)
-	local automatable = processor:to_insert():to_automatable()
-	for parameter in automatable:all_automatable_params():iter() do
-		local control = automatable:automation_control(parameter, false)
-		if control and control:desc().label == label then return control, parameter:id() end
-	end
-	error("no parameter labelled " .. label)
-end
-
 local track, processor = session.create(folder .. "/session", format, mode, loop)
-local octave, octave_id = control_labelled(processor, "M1 S1 Octave")
-local restart = control_labelled(processor, "resetLoop")
+local octave, octave_id = session.control_labelled(processor, "M1 S1 Octave")
+local restart = session.control_labelled(processor, "resetLoop")
 local range = octave:desc()
 octave:set_value(range.lower + (1 - -4) / 8 * (range.upper - range.lower), PBD.GroupControlDisposition.NoGroup)
 
-local logger = ARDOUR.LuaAPI.new_luaproc(Session, "Quorvin Check Log")
-assert(not logger:isnil(), "Ardour found no Lua script \"Quorvin Check Log\" (note-log.lua in HOME's scripts)")
-assert(track:add_processor_by_index(logger, 1, nil, true) == 0, "could not add the logger")
-local shm = logger:to_insert():plugin(0):to_luaproc():shmem()
+local shm = session.add_logger(track)
 session.cycles(8)
 
 local timeline = session.reported_timeline(folder .. "/session")
@@ -153,34 +140,7 @@ local results = assert(io.open(folder .. "/results.tsv", "a"))
 details:write(string.format("%s %s: Octave is parameter %d, set to %s; Quorvin reports timeline=%s\n", format, mode,
 	octave_id, octave:get_value(), tostring(timeline)))
 
-local function transport()
-	return string.format("transport at %d, %s", Session:transport_sample(),
-		Session:transport_rolling() and "rolling" or "stopped")
-end
-
-local function locate(sample)
-	Session:request_locate(sample, false, ARDOUR.LocateTransportDisposition.MustStop, ARDOUR.TransportRequestSource.TRS_UI)
-	session.wait("locating to " .. sample, function()
-		return Session:transport_sample() == sample and Session:transport_stopped()
-	end, transport, 60)
-end
-
--- The logger's records from int `from` on: cycles with the events they carried.
-local function read_log(from)
-	local used = shm:atomic_get_int(0)
-	local log = shm:to_int(8):array()
-	local cycles = {}
-	for i = from + 1, used, 4 do
-		if log[i] == 1 then
-			cycles[#cycles + 1] = {at = log[i + 1], flags = log[i + 2], n = log[i + 3], events = {}}
-		else
-			local c = cycles[#cycles]
-			c.events[#c.events + 1] = {time = log[i + 1] - c.at, status = log[i + 2], data1 = log[i + 3] >> 8,
-				data2 = log[i + 3] & 0xFF}
-		end
-	end
-	return cycles
-end
+local transport, locate = session.transport, session.locate
 
 local function play(sc)
 	local g = model.grid(sample_at_quarter)
@@ -237,7 +197,7 @@ local function play(sc)
 		Session:cfg():set_count_in(false)
 	end
 	assert(shm:atomic_get_int(5) == 0, "the logger ran out of room")
-	local cycles = read_log(from)
+	local cycles = session.read_log(shm, from)
 	cycles.restarts = requested
 	if sc.restarts and format == "VST3" then
 		session.wait("the host's restart control back at 0", function() return restart:get_value() == 0 end,

@@ -181,6 +181,14 @@ function state.with_timeline(xml, value)
 	return xml:sub(1, from - 1) .. edited .. xml:sub(to + 1)
 end
 
+-- The state's root element (its settings) over the pattern a preset file's text holds.
+function state.with_pattern(xml, preset)
+	local _, root_end = xml:find("<state%f[%s/>][^>]*>")
+	local _, preset_root_end = preset:find("<state%f[%s/>][^>]*>")
+	assert(root_end and preset_root_end, "no <state> element")
+	return xml:sub(1, root_end) .. preset:sub(preset_root_end + 1)
+end
+
 function state.read_file(path)
 	local f = assert(io.open(path, "rb"))
 	local text = f:read("a")

@@ -43,11 +43,12 @@ function session.cycles(n)
 end
 
 -- A new session in `folder` with a MIDI track holding Quorvin (`format`), its timeline set to `timeline`
--- ("free" or "sync"), and `loop` ({from, to} in quarter notes) as the loop range. Ardour's Lua can neither make
+-- ("free" or "sync"), and `loop` ({from, to} in quarter notes) as the loop range; given `pattern` (a preset
+-- file's text), Quorvin plays that pattern. Ardour's Lua can neither make
 -- a range the loop range nor, headless, restore a VST3 state (loading a VST3 preset hangs ardour7-lua 7.3: the
 -- controller's setComponentState calls restartComponent, which waits on a lock), so both go into the saved
 -- session's files and the session is opened again. Returns the track, Quorvin's processor and its plug-in.
-function session.create(folder, format, timeline, loop)
+function session.create(folder, format, timeline, loop, pattern)
 	session.start_engine()
 	assert(create_session(folder, session.name, session.rate), "could not create a session in " .. folder)
 	local tempo_map = Temporal.TempoMap.read()
@@ -62,7 +63,10 @@ function session.create(folder, format, timeline, loop)
 	local edited, n = state.read_file(file):gsub('flags="IsRangeMarker"', 'flags="IsAutoLoop"')
 	assert(n == 1, "no range in the saved session")
 	state.write_file(file, edited)
-	state.edit_session(folder, session.name, function(xml) return state.with_timeline(xml, timeline) end)
+	state.edit_session(folder, session.name, function(xml)
+		local edited = state.with_timeline(xml, timeline)
+		return pattern and state.with_pattern(edited, pattern) or edited
+	end)
 
 	assert(load_session(folder, session.name), "could not open the session again")
 	local loop_range = Session:locations():auto_loop_location()
@@ -72,6 +76,53 @@ function session.create(folder, format, timeline, loop)
 	local processor = track:nth_plugin(0)
 	assert(not processor:isnil(), "Quorvin is gone from the opened session")
 	return track, processor, processor:to_insert():plugin(0)
+end
+
+-- The automatable parameter labelled `label` (each name says where its parameter is: "M1 S1 Octave").
+function session.control_labelled(processor, label)
+	local automatable = processor:to_insert():to_automatable()
+	for parameter in automatable:all_automatable_params():iter() do
+		local control = automatable:automation_control(parameter, false)
+		if control and control:desc().label == label then return control, parameter:id() end
+	end
+	error("no parameter labelled " .. label)
+end
+
+-- "Quorvin Check Log" (note-log.lua) after Quorvin on `track`; returns its shared memory.
+function session.add_logger(track)
+	local logger = ARDOUR.LuaAPI.new_luaproc(Session, "Quorvin Check Log")
+	assert(not logger:isnil(), "Ardour found no Lua script \"Quorvin Check Log\" (note-log.lua in HOME's scripts)")
+	assert(track:add_processor_by_index(logger, 1, nil, true) == 0, "could not add the logger")
+	return logger:to_insert():plugin(0):to_luaproc():shmem()
+end
+
+function session.transport()
+	return string.format("transport at %d, %s", Session:transport_sample(),
+		Session:transport_rolling() and "rolling" or "stopped")
+end
+
+function session.locate(sample)
+	Session:request_locate(sample, false, ARDOUR.LocateTransportDisposition.MustStop, ARDOUR.TransportRequestSource.TRS_UI)
+	session.wait("locating to " .. sample, function()
+		return Session:transport_sample() == sample and Session:transport_stopped()
+	end, session.transport, 60)
+end
+
+-- The logger's records in `shm` from int `from` on: cycles with the events they carried.
+function session.read_log(shm, from)
+	local used = shm:atomic_get_int(0)
+	local log = shm:to_int(8):array()
+	local cycles = {}
+	for i = from + 1, used, 4 do
+		if log[i] == 1 then
+			cycles[#cycles + 1] = {at = log[i + 1], flags = log[i + 2], n = log[i + 3], events = {}}
+		else
+			local c = cycles[#cycles]
+			c.events[#c.events + 1] = {time = log[i + 1] - c.at, status = log[i + 2], data1 = log[i + 3] >> 8,
+				data2 = log[i + 3] & 0xFF}
+		end
+	end
+	return cycles
 end
 
 function session.save()

@@ -1,38 +1,72 @@
-// quorvin-patterns: writes the factory patterns, each through the plug-in's own save, into a folder:
-//     build/tools/quorvin-patterns presets
+// quorvin-patterns: writes the factory patterns, each through the plug-in's own save, into a folder; given
+// names, only those:
+//     build/tools/quorvin-patterns presets ["Turnaround Fill 2 Bars" ...]
 // A pattern is a chain of modules played in turn; each module lays `steps` steps over `bars` bars and plays
 // the first `selected` of them.
 
 #include "engine/ParameterIds.h"
 #include "engine/ProjectSettings.h"
+#include "engine/StepDecision.h"
 #include "processor/PluginProcessor.h"
+#include "processor/PresetFile.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace
 {
 namespace Ids = ParameterIds;
+using StepDecision::Condition;
 
 struct Module
 {
     float bars;
     float steps;
     float selected;
-    // One character per selected step: 'X' an accent, 'x' a softer note, 'S' / 's' the same held until the
-    // next note, '.' a rest.
+    // One character per selected step: 'X' an accent, 'x' a softer note, 'g' a ghost note, 'S' / 's' the
+    // same as 'X' / 'x' held until the next note, '.' a rest.
     std::string hits;
     // Each step's distance from the base note in semitones (missing entries play the base note).
     std::vector<int> offsets;
+    // Each step's chance in percent and its condition's code (missing entries: 100, always, which is 0).
+    std::vector<int> chances{};
+    std::vector<int> conditions{};
 };
 
 struct Pattern
 {
     const char* name;
     std::vector<Module> modules;
-    std::vector<int> playingOrder; // slots in the order they play; empty: as listed
+    std::vector<int> playingOrder;       // slots in the order they play; empty: as listed
+    std::optional<std::uint32_t> seed{}; // the seed it keeps; none: the one the new instance drew
 };
+
+// With the base note on General MIDI's kick (36), the other drums it reaches.
+constexpr int kick = 0, snare = 2, lowFloorTom = 5, hat = 6, highFloorTom = 7, lowTom = 9, highMidTom = 12;
+const int everyFourthPass = StepDecision::codeOf({4, 4});
+
+float velocityOf(char hit)
+{
+    switch (hit)
+    {
+    case 'X':
+    case 'S':
+        return 1.0f;
+    case 'g':
+        return 0.25f;
+    default:
+        return 0.6f;
+    }
+}
+
+int entryOr(const std::vector<int>& entries, std::size_t step, int missing)
+{
+    return step < entries.size() ? entries[step] : missing;
+}
 
 const std::vector<Pattern> factoryPatterns{
     {"Tresillo 3+3+2",
@@ -56,11 +90,32 @@ const std::vector<Pattern> factoryPatterns{
     {"Eleven Sixteenths 5+6",
      {{1, 16, 5, "X.x.x", {0, 0, 7}}, {1, 16, 6, "X.xx.x", {5, 0, 5, 12, 0, 10}}},
      {}},
+    // A bar of groove, then a bar whose second half turns to toms while the host's fill is on.
+    {"Turnaround Fill 2 Bars",
+     {{1, 8, 8, "XxXxXxXx", {kick, hat, snare, hat, kick, hat, snare, hat}},
+      {1,
+       16,
+       16,
+       "X.x.X.x.X.xxXxxX",
+       {kick, 0, hat, 0, snare, 0, hat, 0, kick, 0, hat, lowFloorTom, snare, highFloorTom, lowTom,
+        highMidTom},
+       {},
+       {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, Condition::withoutFill, Condition::whileFill, Condition::withoutFill,
+        Condition::whileFill, Condition::whileFill, Condition::whileFill}}},
+     {},
+     5150279},
+    // Seven eighths grouped 2+2+3: hats by chance, a ghost snare every fourth pass.
+    {"Uneven Seven Ghosts 2+2+3",
+     {{1, 8, 2, "Xx", {kick, hat}, {100, 75}},
+      {1, 8, 2, "Xx", {snare, hat}, {100, 75}},
+      {1, 8, 3, "Xgx", {kick, snare, hat}, {100, 100, 60}, {Condition::always, everyFourthPass}}},
+     {},
+     7220223},
 };
 
 void store(QuorvinAudioProcessor& processor, const std::string& id, float value)
 {
-    processor.getValueTreeState().getRawParameterValue(id)->store(value);
+    processor.rawValueOf(id)->store(value);
 }
 
 void setUp(QuorvinAudioProcessor& processor, const Pattern& pattern)
@@ -86,24 +141,43 @@ void setUp(QuorvinAudioProcessor& processor, const Pattern& pattern)
         {
             const auto beat = static_cast<int>(step) + 1;
             const auto hit = module.hits[step];
-            const auto offset = step < module.offsets.size() ? module.offsets[step] : 0;
+            const auto offset = entryOr(module.offsets, step, 0);
             store(processor, Ids::beat(Ids::beatOnOff, slot, beat), hit == '.' ? 0.0f : 1.0f);
-            store(processor, Ids::beat(Ids::velocity, slot, beat), hit == 'X' || hit == 'S' ? 1.0f : 0.6f);
+            store(processor, Ids::beat(Ids::velocity, slot, beat), velocityOf(hit));
             store(processor, Ids::beat(Ids::sustain, slot, beat), hit == 'S' || hit == 's' ? 1.0f : 0.0f);
             store(processor, Ids::beat(Ids::octave, slot, beat), static_cast<float>(offset / 12));
             store(processor, Ids::beat(Ids::semitone, slot, beat), static_cast<float>(offset % 12));
+            store(processor, Ids::beat(Ids::chance, slot, beat),
+                  static_cast<float>(entryOr(module.chances, step, 100)));
+            store(processor, Ids::beat(Ids::condition, slot, beat),
+                  static_cast<float>(entryOr(module.conditions, step, Condition::always)));
         }
     }
+    if (pattern.seed)
+        store(processor, Ids::patternSeed, static_cast<float>(*pattern.seed));
+}
+
+// Saved as the plug-in saves, without the output channel: a factory pattern keeps the channel playing.
+bool write(QuorvinAudioProcessor& processor, const juce::File& file)
+{
+    if (!processor.savePresetFile(file))
+        return false;
+    const auto xml = PresetFile::read(file);
+    if (xml == nullptr)
+        return false;
+    xml->removeAttribute("channel");
+    return PresetFile::write(*xml, file);
 }
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    if (argc != 2)
+    if (argc < 2)
     {
-        std::cerr << "usage: quorvin-patterns FOLDER\n";
+        std::cerr << "usage: quorvin-patterns FOLDER [NAME...]\n";
         return 2;
     }
+    const std::vector<std::string> chosen(argv + 2, argv + argc);
 
     juce::ScopedJuceInitialiser_GUI juce;
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile(argv[1]);
@@ -111,11 +185,13 @@ int main(int argc, char* argv[])
 
     for (const auto& pattern : factoryPatterns)
     {
+        if (!chosen.empty() && std::find(chosen.begin(), chosen.end(), pattern.name) == chosen.end())
+            continue;
         QuorvinAudioProcessor processor;
         setUp(processor, pattern);
         const auto file = folder.getChildFile(juce::String(pattern.name) + ".qrvn");
 
-        if (!processor.savePresetFile(file))
+        if (!write(processor, file))
         {
             std::cerr << "cannot write " << file.getFullPathName() << "\n";
             return 1;
