@@ -21,7 +21,7 @@ void display::paint(juce::Graphics& g)
 {
     g.setColour(Palette::frameGreen);
     g.setOpacity(1.0f);
-    g.fillRoundedRectangle(0.0f, 0.0f, 175.0f, 25.0f, 5.0f);
+    g.fillRoundedRectangle(getLocalBounds().toFloat(), 5.0f);
 }
 
 void display::resized()

@@ -5,7 +5,7 @@
 #include "modules/WindowCommands.h"
 
 fileButton::fileButton()
-    : DrawnButton({0.0f, 0.0f, 86.0f, 25.0f}, 5.0f,
+    : DrawnButton({0.0f, 0.0f, 64.0f, 25.0f}, 5.0f,
                   artwork({ArtworkPaths::documentSymbol, ArtworkPaths::fileCaption}),
                   {Palette::toggleGreen, Palette::panelGreen, Palette::white, Palette::ink})
 {

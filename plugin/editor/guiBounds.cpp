@@ -74,6 +74,7 @@ void guiBounds::updateGui(juce::String presetName)
 void guiBounds::refresh()
 {
     moduleList.refresh();
+    menuRow.refresh();
     noteButton.refresh();
     channelChoice.refresh();
     timelineSwitch.updateGui();
@@ -96,7 +97,7 @@ void guiBounds::resized()
     noteButton.setBounds(232, 31, 54, 25);
     menuRow.setBounds(294, 31, 416, 25);
     timelineSwitch.setBounds(716, 31, 40, 25);
-    moduleList.setBounds(0, 78, 1000, 382);
+    moduleList.setBounds(0, 78, 1000, 390);
     keyboard.setBounds(182, 19, 300, 42);
     viewport->setBounds(0, 78, 1000, 402);
 }

@@ -1,14 +1,19 @@
 #include "editor/menuBar.h"
 
-menuBar::menuBar(juce::AudioProcessorValueTreeState& state) : nameDisplay(state)
+menuBar::menuBar(juce::AudioProcessorValueTreeState& state)
+    : fillSwitch(state), dice(state), nameDisplay(state)
 {
     restartButton.setComponentID("restart");
+    fillSwitch.setComponentID("fill");
     duplicateButton.setComponentID("duplicate");
+    dice.setComponentID("dice");
     nameDisplay.setComponentID("name");
     fileMenuButton.setComponentID("file");
     saveButton.setComponentID("save");
     addAndMakeVisible(restartButton);
+    addAndMakeVisible(fillSwitch);
     addAndMakeVisible(duplicateButton);
+    addAndMakeVisible(dice);
     addAndMakeVisible(nameDisplay);
     addAndMakeVisible(fileMenuButton);
     addAndMakeVisible(saveButton);
@@ -25,8 +30,10 @@ void menuBar::updateGui(juce::String presetName)
 void menuBar::resized()
 {
     restartButton.setBounds(0, 0, 25, 25);
-    duplicateButton.setBounds(29, 0, 25, 25);
-    nameDisplay.setBounds(59, 0, 175, 25);
-    fileMenuButton.setBounds(239, 0, 86, 25);
-    saveButton.setBounds(330, 0, 86, 25);
+    fillSwitch.setBounds(29, 0, 36, 25);
+    duplicateButton.setBounds(69, 0, 25, 25);
+    dice.setBounds(98, 0, 25, 25);
+    nameDisplay.setBounds(128, 0, 139, 25);
+    fileMenuButton.setBounds(272, 0, 64, 25);
+    saveButton.setBounds(341, 0, 75, 25);
 }

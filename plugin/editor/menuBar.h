@@ -1,15 +1,17 @@
 #pragma once
 
+#include "editor/diceButton.h"
 #include "editor/display.h"
 #include "editor/fileButton.h"
+#include "editor/fillButton.h"
 #include "editor/leftPreset.h"
 #include "editor/rightPreset.h"
 #include "editor/saveAsButton.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-// The menu row: restart, duplicate, the pattern's name, File and Save As. Its buttons send their commands
-// (WindowCommands) to the window's frame and editor.
+// The menu row: restart, Fill, duplicate, the dice, the pattern's name, File and Save As. Its buttons send
+// their commands (WindowCommands) to the window's frame and editor.
 class menuBar : public juce::Component
 {
 public:
@@ -18,12 +20,17 @@ public:
 
     void updateGui(juce::String presetName);
 
+    // Shows whether fill is on now.
+    void refresh() { fillSwitch.refresh(); }
+
     void paint(juce::Graphics&) override {}
     void resized() override;
 
 private:
     leftPreset restartButton;
+    fillButton fillSwitch;
     rightPreset duplicateButton;
+    diceButton dice;
     display nameDisplay;
     fileButton fileMenuButton;
     saveAsButton saveButton;

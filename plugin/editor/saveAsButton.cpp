@@ -5,7 +5,7 @@
 #include "modules/WindowCommands.h"
 
 saveAsButton::saveAsButton()
-    : DrawnButton({0.0f, 0.0f, 86.0f, 25.0f}, 5.0f,
+    : DrawnButton({0.0f, 0.0f, 75.0f, 25.0f}, 5.0f,
                   artwork({ArtworkPaths::floppySymbol, ArtworkPaths::saveAsCaption}),
                   {Palette::selectionGreen, Palette::panelGreen, Palette::white, Palette::ink})
 {

@@ -14,17 +14,18 @@ constexpr int outlineStrip = 11;
 BeatModule::BeatModule(juce::AudioProcessorValueTreeState& parameters, int moduleSlot)
     : slot(moduleSlot), values(RawValues::module(storedValuesOf(parameters), moduleSlot)),
       steps(RawValues::beats(storedValuesOf(parameters), moduleSlot)),
-      beatSelector(parameters, moduleSlot, steps), rhythmDisplay(parameters, moduleSlot),
-      stepValues(parameters, moduleSlot, steps), stepLane(steps, beatSelector.getStepRow())
+      stepTargets(steps, *values.selectionOfBeats), beatSelector(parameters, moduleSlot, steps, stepTargets),
+      rhythmDisplay(parameters, moduleSlot), stepValues(stepTargets),
+      stepLane(steps, beatSelector.getStepRow())
 {
     setComponentID("module" + juce::String(slot));
     addAndMakeVisible(beatSelector);
     addAndMakeVisible(rhythmDisplay);
     addAndMakeVisible(stepValues);
     addAndMakeVisible(stepLane);
-    beatSelector.onStepChosen = [this](int stepNumber)
+    beatSelector.onStepChosen = [this]
     {
-        stepValues.showStep(stepNumber);
+        stepValues.refresh();
         stepLane.refresh();
     };
     beatSelector.getStepRow().onLaidOut = [this] { stepLane.refresh(); };
@@ -80,9 +81,9 @@ void BeatModule::paintOverChildren(juce::Graphics& g)
 void BeatModule::resized()
 {
     rhythmDisplay.setBounds(0, 0, 193, 223);
-    beatSelector.setBounds(7, 220, 178, 139);
+    beatSelector.setBounds(7, 220, 178, 151);
     stepValues.setBounds(7, 197, 178, 20);
-    stepLane.setBounds(7, 362, 178, 18);
+    stepLane.setBounds(7, 374, 178, 16);
 }
 
 bool BeatModule::carryOut(WindowCommand command, juce::Component&)

@@ -3,6 +3,7 @@
 #include "modules/BeatSelector.h"
 #include "modules/RhythmDisplay.h"
 #include "modules/StepLane.h"
+#include "modules/StepTargets.h"
 #include "modules/StepValues.h"
 #include "modules/WindowCommands.h"
 
@@ -11,7 +12,8 @@
 #include <vector>
 
 // One module slot's panel: the rhythm wheel above, the chosen step's velocity and length, the step controls
-// below and the lane of every shown step's velocity and length under them. Its step row follows a selection
+// below (its chance and condition among them) and the lane of every shown step's velocity, length and chance
+// under them. Its step row follows a selection
 // typed on the wheel; the module row carries out its delete and copy.
 class BeatModule : public juce::Component, public CommandHandler
 {
@@ -43,6 +45,8 @@ private:
     const RawValues::Module values;
     // Every step of the module, shared by the controls below the wheel.
     const std::vector<RawValues::Beat> steps;
+    // Which steps an edit of the chosen step's values goes to, for the controls above and below the step row.
+    StepTargets stepTargets;
     BeatSelector beatSelector;
     RhythmDisplay rhythmDisplay;
     StepValues stepValues;

@@ -4,8 +4,10 @@
 #include "modules/StoredValues.h"
 
 BeatSelector::BeatSelector(juce::AudioProcessorValueTreeState& parameters, int slot,
-                           const std::vector<RawValues::Beat>& steps)
-    : stepRow(4, [this](int stepNumber) { chooseStep(stepNumber); }), stepValues(steps)
+                           const std::vector<RawValues::Beat>& steps, StepTargets& stepTargets)
+    : stepRow(4, [this](int stepNumber) { chooseStep(stepNumber); }), stepValues(steps), targets(stepTargets),
+      chanceBox("CHN", StepValueBox::chance, stepTargets, &RawValues::Beat::chance),
+      conditionChoice(stepTargets)
 {
     const auto stored = storedValuesOf(parameters);
 
@@ -16,6 +18,10 @@ BeatSelector::BeatSelector(juce::AudioProcessorValueTreeState& parameters, int s
 
     setComponentID("beatSelector");
     stepRow.setComponentID("stepRow");
+    chanceBox.setComponentID("chance");
+    conditionChoice.setComponentID("condition");
+    addAndMakeVisible(chanceBox);
+    addAndMakeVisible(conditionChoice);
     addAndMakeVisible(*sustainToggle);
     addAndMakeVisible(*stepModifier);
     addAndMakeVisible(stepRow);
@@ -27,6 +33,9 @@ BeatSelector::~BeatSelector() = default;
 void BeatSelector::chooseStep(int stepNumber)
 {
     const auto beat = static_cast<std::size_t>(stepNumber - 1);
+    targets.choose(stepNumber);
+    chanceBox.refresh();
+    conditionChoice.refresh();
 
     removeChildComponent(stepModifier.get());
     stepModifier = std::make_unique<StepModifier>(stepNumber, baseNote, stepValues[beat]);
@@ -40,7 +49,7 @@ void BeatSelector::chooseStep(int stepNumber)
     resized();
 
     if (onStepChosen)
-        onStepChosen(stepNumber);
+        onStepChosen();
 }
 
 void BeatSelector::updateRhythmSelection(float count)
@@ -62,12 +71,16 @@ void BeatSelector::refresh()
     }
 
     stepModifier->refresh();
+    chanceBox.refresh();
+    conditionChoice.refresh();
     sustainToggle->refresh();
 }
 
 void BeatSelector::resized()
 {
-    sustainToggle->setBounds(0, 114, 178, 25);
-    stepModifier->setBounds(0, 39, 178, 65);
     stepRow.setBounds(0, 0, 178, 35);
+    stepModifier->setBounds(0, 38, 178, 65);
+    chanceBox.setBounds(0, 106, 87, 20);
+    conditionChoice.setBounds(91, 106, 87, 20);
+    sustainToggle->setBounds(0, 129, 178, 22);
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "modules/ConditionChoice.h"
 #include "modules/StepModifier.h"
 #include "modules/StepSelector.h"
+#include "modules/StepTargets.h"
+#include "modules/StepValueBox.h"
 #include "modules/sustain.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -11,14 +14,14 @@
 #include <memory>
 #include <vector>
 
-// The lower half of a module panel: the step row, and the step modifier and sustain switch of the chosen
-// step.
+// The lower half of a module panel: the step row, and the chosen step's modifier, chance, condition and
+// sustain switch. Choosing a step chooses it for the targets the panel's value boxes share.
 class BeatSelector : public juce::Component
 {
 public:
-    // `steps` holds every step of the module slot and outlives the selector.
+    // `steps` holds every step of the module slot; it and the targets outlive the selector.
     BeatSelector(juce::AudioProcessorValueTreeState& parameters, int slot,
-                 const std::vector<RawValues::Beat>& steps);
+                 const std::vector<RawValues::Beat>& steps, StepTargets& targets);
     ~BeatSelector() override;
 
     // Rebuilds the step row with that many steps; the controls below follow its highlighted step 1.
@@ -29,8 +32,8 @@ public:
 
     StepSelector& getStepRow() { return stepRow; }
 
-    // Told the number of each step chosen (from 1), whether by a click or by a rebuilt row.
-    std::function<void(int)> onStepChosen;
+    // Told of each step chosen, whether by a click or by a rebuilt row.
+    std::function<void()> onStepChosen;
 
     void paint(juce::Graphics&) override {}
     void resized() override;
@@ -40,6 +43,9 @@ private:
 
     StepSelector stepRow;
     const std::vector<RawValues::Beat>& stepValues;
+    StepTargets& targets;
+    StepValueBox chanceBox;
+    ConditionChoice conditionChoice;
     std::atomic<float>* baseNote;
     std::atomic<float>* selection;
     std::unique_ptr<sustain> sustainToggle;

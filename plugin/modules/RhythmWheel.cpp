@@ -2,11 +2,14 @@
 
 #include "engine/ParameterFamilies.h"
 #include "engine/ProjectSettings.h"
+#include "engine/StepDecision.h"
 #include "look/LabelStyle.h"
 #include "look/Palette.h"
 #include "modules/StoredValues.h"
 #include "modules/WindowCommands.h"
 #include "modules/WindowEdits.h"
+
+#include <cmath>
 
 namespace
 {
@@ -14,6 +17,9 @@ constexpr float centre = 96.5f;
 // The disc in the middle covers the segments' inner part; the rim their outer edge.
 constexpr float discRadius = 65.5f;
 constexpr float rimInnerRadius = 87.5f;
+// A varying step's dot: its centre's distance from the wheel's centre, and its size.
+constexpr float markRadius = 80.0f;
+constexpr float markSize = 5.0f;
 
 // A ring around the wheel's centre: the outer circle clockwise and the inner one counter-clockwise, so the
 // non-zero winding rule leaves the inner disc out.
@@ -55,11 +61,8 @@ RhythmWheel::RhythmWheel(juce::AudioProcessorValueTreeState& parameters, int slo
 
     const auto stored = storedValuesOf(parameters);
 
-    for (int beat = 1; beat <= ProjectSettings::numberOfBeatSlots; ++beat)
-    {
-        beatOnValues.push_back(RawValues::beat(stored, slot, beat).beatOnOff);
-        states.push_back(idle);
-    }
+    beatValues = RawValues::beats(stored, slot);
+    states.assign(beatValues.size(), idle);
 
     const auto moduleValues = RawValues::module(stored, slot);
     beatsValue = moduleValues.numberOfBeats;
@@ -174,6 +177,11 @@ juce::Image RhythmWheel::picture(bool allPlaying) const
     }
 
     g.setColour(wheelColour);
+    for (int index = 0; index < shown.count; ++index)
+        if (shown.varies[static_cast<std::size_t>(index)])
+            g.fillEllipse(markOf(index));
+
+    g.setColour(wheelColour);
     g.fillPath(outerRim);
     g.fillEllipse(innerDisc);
     g.setColour(slashColour);
@@ -222,6 +230,17 @@ void RhythmWheel::layOutSegments()
                            span - edge, edge);
         shownParts.push_back(band.getBounds().getSmallestIntegerContainer().expanded(1));
     }
+}
+
+juce::Rectangle<float> RhythmWheel::markOf(int index) const
+{
+    constexpr float fullTurn = 2.0f * 3.14f;
+    const auto angle =
+        (static_cast<float>(index) + 0.5f) * fullTurn / static_cast<float>(juce::jmax(1, shown.count));
+    const auto centrePoint = getLocalBounds().getCentre().toFloat();
+    const juce::Point<float> at{centrePoint.x + markRadius * std::sin(angle),
+                                centrePoint.y - markRadius * std::cos(angle)};
+    return juce::Rectangle<float>(markSize, markSize).withCentre(at);
 }
 
 void RhythmWheel::setPlayingBeat(int beat)
@@ -326,7 +345,8 @@ void RhythmWheel::mouseDown(const juce::MouseEvent& event)
     }
     else
     {
-        WindowEdits::store(*this, *beatOnValues[i], beatOnValues[i]->load() == 0.0f ? 1.0f : 0.0f);
+        auto& on = *beatValues[i].beatOnOff;
+        WindowEdits::store(*this, on, on.load() == 0.0f ? 1.0f : 0.0f);
         showStoredPattern();
         states[i] = hovered;
     }
@@ -367,8 +387,13 @@ RhythmWheel::Shown RhythmWheel::storedPattern() const
     Shown stored;
     stored.count =
         juce::jlimit(1, ProjectSettings::numberOfBeatSlots, static_cast<int>(selectionValue->load()));
-    for (int i = 0; i < stored.count; ++i)
-        stored.on[static_cast<std::size_t>(i)] = beatOnValues[static_cast<std::size_t>(i)]->load() != 0.0f;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(stored.count); ++i)
+    {
+        const auto& beat = beatValues[i];
+        stored.on[i] = beat.beatOnOff->load() != 0.0f;
+        stored.varies[i] = ParameterFamilies::chance.clamp(beat.chance->load()) < 100.0f ||
+                           StepDecision::legalCondition(beat.condition->load()) != StepDecision::always;
+    }
     return stored;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ProjectSettings.h"
+#include "engine/RawValues.h"
 #include "modules/DotMenu.h"
 #include "modules/ShownText.h"
 
@@ -12,7 +13,8 @@
 #include <vector>
 
 // The module's beats as segments of a ring, clicked to switch them, with the module's counts typed in the
-// middle and its dot menu at the top right.
+// middle and its dot menu at the top right. A step that may not play in every pass (its chance below 100 %,
+// or a condition) carries a dot near the rim.
 class RhythmWheel : public juce::Component
 {
 public:
@@ -65,7 +67,13 @@ private:
     {
         int count = 0;
         std::bitset<ProjectSettings::numberOfBeatSlots> on;
-        bool operator==(const Shown& other) const { return count == other.count && on == other.on; }
+        // A step left to chance (below 100 %) or to a condition other than "always": it may not play in
+        // every pass.
+        std::bitset<ProjectSettings::numberOfBeatSlots> varies;
+        bool operator==(const Shown& other) const
+        {
+            return count == other.count && on == other.on && varies == other.varies;
+        }
     };
 
     void updateText();
@@ -73,6 +81,8 @@ private:
     // Takes in the stored pattern; true when it differs from what was shown.
     bool showStoredPattern();
     void layOutSegments();
+    // The dot that marks a step that varies, on the middle of its segment near the rim.
+    juce::Rectangle<float> markOf(int index) const;
     juce::Colour idleColour(int index) const;
     // The wheel with every segment in its own colour, or every one in the playhead's.
     juce::Image picture(bool allPlaying) const;
@@ -99,7 +109,7 @@ private:
     std::atomic<float>* selectionValue;
     std::atomic<float>* beatsValue;
     std::atomic<float>* barsValue;
-    std::vector<std::atomic<float>*> beatOnValues;
+    std::vector<RawValues::Beat> beatValues;
     SegmentColours segmentColours;
     std::vector<segmentStates> states;
     Shown shown;

@@ -4,6 +4,11 @@
 #include "look/Palette.h"
 #include "modules/StepValueBox.h"
 
+namespace
+{
+constexpr float chanceWidth = 4.0f;
+} // namespace
+
 StepLane::StepLane(const std::vector<RawValues::Beat>& moduleSteps, StepSelector& stepRow)
     : row(stepRow), steps(moduleSteps)
 {
@@ -26,7 +31,8 @@ template <typename Visit> void StepLane::forEachShown(Visit&& visit) const
         const auto& values = steps[static_cast<std::size_t>(number - 1)];
         visit(Shown{step.getBounds().withY(0).withHeight(getHeight()),
                     StepValueBox::velocity.unitsOf(values.velocity->load()),
-                    ParameterFamilies::noteLength.clamp(values.noteLength->load())});
+                    ParameterFamilies::noteLength.clamp(values.noteLength->load()),
+                    StepValueBox::chance.unitsOf(values.chance->load())});
     }
 }
 
@@ -64,5 +70,16 @@ void StepLane::paint(juce::Graphics& g)
         const auto width = juce::jmax(2.0f, inner.getWidth() * step.length);
         g.setColour(Palette::deepGreen);
         g.fillRect(inner.withTop(inner.getBottom() - height).withWidth(width));
+
+        // A step that may not play stands out beside it, over a bar as long as the step.
+        if (step.chance < 100)
+        {
+            const auto chanceBar = inner.withLeft(inner.getRight() - chanceWidth);
+            g.setColour(Palette::white);
+            g.fillRect(chanceBar.withLeft(chanceBar.getX() - 1.0f));
+            g.setColour(Palette::toggleGreen);
+            g.fillRect(chanceBar.withTop(chanceBar.getBottom() -
+                                         chanceBar.getHeight() * static_cast<float>(step.chance) / 100.0f));
+        }
     }
 }

@@ -7,7 +7,8 @@
 #include <vector>
 
 // A strip under the step controls showing, under each step the step row shows, that step's velocity as the
-// height of its bar and its note length as the bar's width; a rest (velocity 0) shows as a dash. It draws
+// height of its bar and its note length as the bar's width, and a chance below 100 % as a lighter bar at
+// the right edge, as tall as the chance; a rest (velocity 0) shows as a dash. It draws
 // again only when what it shows changes, and leaves the pointer to the panel (whose margin drags it).
 class StepLane : public juce::Component
 {
@@ -27,9 +28,11 @@ private:
         juce::Rectangle<int> slot;
         int velocity;
         float length;
+        int chance;
         bool operator==(const Shown& other) const
         {
-            return slot == other.slot && velocity == other.velocity && length == other.length;
+            return slot == other.slot && velocity == other.velocity && length == other.length &&
+                   chance == other.chance;
         }
     };
 

@@ -43,17 +43,33 @@ juce::String lengthText(int units)
 {
     return juce::String(static_cast<double>(units) / 10.0) + "%";
 }
+
+int chanceUnits(float raw)
+{
+    return juce::roundToInt(ParameterFamilies::chance.clamp(raw));
+}
+
+float chanceRaw(int units)
+{
+    return static_cast<float>(units);
+}
+
+juce::String chanceText(int units)
+{
+    return juce::String(units) + "%";
+}
 } // namespace
 
 // clang-format off
 //                                              maximum             units          raw          text        typed  coarse fine
 const StepValueBox::Scale StepValueBox::velocity{127,                velocityUnits, velocityRaw, velocityText, 1.0,  1.0,   0.2};
 const StepValueBox::Scale StepValueBox::length  {lengthUnitsPerStep, lengthUnits,   lengthRaw,   lengthText,   10.0, 10.0,  1.0};
+const StepValueBox::Scale StepValueBox::chance  {100,                chanceUnits,   chanceRaw,   chanceText,   1.0,  1.0,   0.2};
 // clang-format on
 
-StepValueBox::StepValueBox(const juce::String& captionText, const Scale& valueScale, Chosen chosenStep,
-                           Targets stepTargets)
-    : caption(captionText), scale(valueScale), chosen(std::move(chosenStep)), targets(std::move(stepTargets))
+StepValueBox::StepValueBox(const juce::String& captionText, const Scale& valueScale,
+                           const StepTargets& stepTargets, StepTargets::Member stepMember)
+    : caption(captionText), scale(valueScale), targets(stepTargets), member(stepMember)
 {
     valueLabel.setFont(juce::Font(12.0f, juce::Font::plain));
     valueLabel.setJustificationType(juce::Justification::centred);
@@ -67,7 +83,7 @@ StepValueBox::StepValueBox(const juce::String& captionText, const Scale& valueSc
     valueLabel.onTextChange = [this]
     {
         const auto typed = valueLabel.getText().getDoubleValue() * scale.unitsPerTypedNumber;
-        for (auto* value : targets())
+        for (auto* value : targets.values(member))
             storeUnits(*value, typed);
         refresh();
     };
@@ -91,14 +107,14 @@ void StepValueBox::storeUnits(std::atomic<float>& value, double units)
 
 void StepValueBox::refresh()
 {
-    const auto units = scale.unitsOf(chosen().load());
+    const auto units = scale.unitsOf(targets.chosenValue(member).load());
     shown.show(valueLabel, {static_cast<float>(units)}, [this, units] { return scale.text(units); });
 }
 
 void StepValueBox::mouseDown(const juce::MouseEvent& event)
 {
     dragStart.clear();
-    for (auto* value : targets())
+    for (auto* value : targets.values(member))
         dragStart.emplace_back(value, scale.unitsOf(value->load()));
     dragUnits = 0.0;
     lastDragY = event.getEventRelativeTo(this).position.y;

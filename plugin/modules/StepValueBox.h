@@ -1,16 +1,16 @@
 #pragma once
 
 #include "modules/ShownText.h"
+#include "modules/StepTargets.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
-#include <functional>
 #include <vector>
 
-// A step's velocity or note length beside its caption, in whole units: typed (a click opens it), or dragged
-// up and down (finely with Shift held). It shows the chosen step's value; a change goes to every step the
-// targets name, and a drag moves each from its own value.
+// A step's velocity, note length or chance beside its caption, in whole units: typed (a click opens it), or
+// dragged up and down (finely with Shift held). It shows the chosen step's value; a change goes to every step
+// the targets name, and a drag moves each from its own value.
 class StepValueBox : public juce::Component
 {
 public:
@@ -27,14 +27,14 @@ public:
     };
 
     // Velocity as the MIDI velocity a note-on carries (0 is a rest); note length in tenths of a percent of
-    // the step, typed and shown in percent.
+    // the step, typed and shown in percent; chance in whole percent.
     static const Scale velocity;
     static const Scale length;
+    static const Scale chance;
 
-    using Chosen = std::function<std::atomic<float>&()>;
-    using Targets = std::function<std::vector<std::atomic<float>*>()>;
-
-    StepValueBox(const juce::String& caption, const Scale& scale, Chosen chosen, Targets targets);
+    // Edits the `member` value of the steps `targets` names; both outlive the box.
+    StepValueBox(const juce::String& caption, const Scale& scale, const StepTargets& targets,
+                 StepTargets::Member member);
     ~StepValueBox() override;
 
     // Shows the chosen step's stored value.
@@ -50,8 +50,8 @@ private:
 
     juce::String caption;
     const Scale& scale;
-    Chosen chosen;
-    Targets targets;
+    const StepTargets& targets;
+    StepTargets::Member member;
     juce::Label valueLabel;
     ShownText shown;
     std::vector<std::pair<std::atomic<float>*, int>> dragStart;

@@ -4,7 +4,7 @@
 #include "look/Palette.h"
 
 addModule::addModule()
-    : juce::Button({}), card(0.0f, 0.0f, 216.0f, 382.0f), faintDisc(20.5f, 19.5f, 175.0f, 175.0f),
+    : juce::Button({}), card(0.0f, 0.0f, 216.0f, 390.0f), faintDisc(20.5f, 19.5f, 175.0f, 175.0f),
       cardColour(Palette::cardGreen), inkColour(Palette::black)
 {
     caption.restoreFromString(ArtworkPaths::addCaption);

@@ -10,7 +10,7 @@ namespace
 {
 constexpr int firstX = 27;
 constexpr int panelWidth = 216;
-constexpr int panelHeight = 382;
+constexpr int panelHeight = 390;
 constexpr int gap = 10;
 
 // Each slot once, in the stored playing order; entries naming no slot, or one already placed, give way to the

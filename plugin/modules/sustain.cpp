@@ -7,7 +7,7 @@
 
 namespace
 {
-const juce::Rectangle<float> switchArea{0.511292f, -0.000244141f, 177.603f, 25.0f};
+const juce::Rectangle<float> switchArea{0.511292f, -0.000244141f, 177.603f, 22.0f};
 constexpr float cornerSize = 5.0f;
 
 juce::Path artwork(const char* pathString)

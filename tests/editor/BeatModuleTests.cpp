@@ -53,7 +53,7 @@ TEST_F(Panel, CommandsGoToTheNearestHandlerThatTakesThem)
 
 TEST_F(Panel, StripsNotCoveredByChildrenBelongToThePanel)
 {
-    const juce::Point<int> panelPoints[] = {{205, 100}, {200, 300}, {3, 300}, {100, 370}};
+    const juce::Point<int> panelPoints[] = {{205, 100}, {200, 300}, {3, 300}, {100, 372}};
     const juce::Point<int> childPoints[] = {{96, 20}, {60, 235}, {100, 300}, {100, 345}, {180, 10}};
 
     for (const auto& p : panelPoints)
@@ -70,6 +70,6 @@ TEST_F(Panel, DotMenuGreysUnderThePointer)
     EXPECT_EQ(dotAt(), juce::Colour(0, 0, 0));
     moveTo(dotMenu, {12.0f, 12.0f});
     EXPECT_EQ(dotAt(), juce::Colour(113, 113, 113));
-    moveTo(panel, {100.0f, 370.0f});
+    moveTo(panel, {100.0f, 372.0f});
     EXPECT_EQ(dotAt(), juce::Colour(0, 0, 0));
 }

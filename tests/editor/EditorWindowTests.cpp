@@ -96,19 +96,20 @@ TEST_F(EditorWindow, FixedSizeAndLayout)
 
     using R = juce::Rectangle<int>;
     const std::pair<juce::Component*, R> table[] = {
-        {&page().find("gui"), R(0, 0, 1000, 500)},       {&page().noteButton(), R(232, 31, 54, 25)},
-        {&page().find("menuRow"), R(294, 31, 416, 25)},  {&page().restartButton(), R(294, 31, 25, 25)},
-        {&page().duplicateButton(), R(323, 31, 25, 25)}, {&page().nameDisplay(), R(353, 31, 175, 25)},
-        {&page().fileMenu(), R(533, 31, 86, 25)},        {&page().saveButton(), R(624, 31, 86, 25)},
-        {&page().syncToggle(), R(716, 31, 40, 25)},      {&page().viewport(), R(0, 78, 1000, 402)},
-        {&page().keyboard(), R(182, 19, 300, 42)},       {&page().channelChoice(), R(186, 31, 40, 25)},
+        {&page().find("gui"), R(0, 0, 1000, 500)},      {&page().noteButton(), R(232, 31, 54, 25)},
+        {&page().find("menuRow"), R(294, 31, 416, 25)}, {&page().restartButton(), R(294, 31, 25, 25)},
+        {&page().fillSwitch(), R(323, 31, 36, 25)},     {&page().duplicateButton(), R(363, 31, 25, 25)},
+        {&page().diceButton(), R(392, 31, 25, 25)},     {&page().nameDisplay(), R(422, 31, 139, 25)},
+        {&page().fileMenu(), R(566, 31, 64, 25)},       {&page().saveButton(), R(635, 31, 75, 25)},
+        {&page().syncToggle(), R(716, 31, 40, 25)},     {&page().viewport(), R(0, 78, 1000, 402)},
+        {&page().keyboard(), R(182, 19, 300, 42)},      {&page().channelChoice(), R(186, 31, 40, 25)},
     };
     for (const auto& [component, bounds] : table)
         EXPECT_EQ(inGui(*component), bounds) << component->getName();
 
     auto& list = page().moduleList();
     EXPECT_EQ(list.getPosition(), juce::Point<int>(0, 0));
-    EXPECT_EQ(list.getHeight(), 382);
+    EXPECT_EQ(list.getHeight(), 390);
     EXPECT_EQ(list.getWidth(), 941);
     EXPECT_EQ(list.getModule(2).getX(), 479);
     EXPECT_FALSE(page().keyboard().isVisible());
@@ -128,16 +129,21 @@ TEST_F(EditorWindow, IconButtonsHaveTooltipsAndReadableIcons)
     const auto panel = WindowPage(page().moduleList().getModule(0));
     page().moduleList().getModule(0).refresh();
     const std::pair<const char*, juce::Button*> iconButtons[] = {
-        {"restart", &page().restartButton()},     {"duplicate", &page().duplicateButton()},
-        {"dot menu", &panel.dotMenu()},           {"octave up", &panel.octaveUp()},
-        {"octave down", &panel.octaveDown()},     {"semitone up", &panel.semitoneUp()},
-        {"semitone down", &panel.semitoneDown()}, {"previous steps", &panel.previousSteps()},
+        {"restart", &page().restartButton()},
+        {"duplicate", &page().duplicateButton()},
+        {"dice", &page().diceButton()},
+        {"dot menu", &panel.dotMenu()},
+        {"octave up", &panel.octaveUp()},
+        {"octave down", &panel.octaveDown()},
+        {"semitone up", &panel.semitoneUp()},
+        {"semitone down", &panel.semitoneDown()},
+        {"previous steps", &panel.previousSteps()},
         {"next steps", &panel.nextSteps()},
     };
     for (const auto& [name, button] : iconButtons)
         EXPECT_TRUE(button->getTooltip().isNotEmpty()) << name;
 
-    for (auto* button : {&page().restartButton(), &page().duplicateButton()})
+    for (auto* button : {&page().restartButton(), &page().duplicateButton(), &page().diceButton()})
     {
         const auto image = snapshot(*button);
         juce::Rectangle<int> icon;

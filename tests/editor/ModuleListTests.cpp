@@ -21,7 +21,7 @@ struct ModuleList : DesktopFixture
     {
         list = std::make_unique<pluginBounds>(processor.getValueTreeState(), viewport);
         viewport->setViewedComponent(list.get(), false);
-        list->setSize(0, 382);
+        list->setSize(0, 390);
         show(*viewport, {0, 0, 1000, 400});
         list->resized();
     }
@@ -80,10 +80,10 @@ struct ModuleList : DesktopFixture
 TEST_F(ModuleList, FreshInstanceShowsThreePanelsAndTheAddCard)
 {
     EXPECT_EQ(shownSlots(), (std::vector<int>{0, 1, 2}));
-    EXPECT_EQ(list->getModule(0).getBounds(), juce::Rectangle<int>(27, 0, 216, 382));
+    EXPECT_EQ(list->getModule(0).getBounds(), juce::Rectangle<int>(27, 0, 216, 390));
     EXPECT_EQ(list->getModule(1).getX(), 253);
     EXPECT_EQ(list->getModule(2).getX(), 479);
-    EXPECT_EQ(page().addCard().getBounds(), juce::Rectangle<int>(715, 0, 216, 382));
+    EXPECT_EQ(page().addCard().getBounds(), juce::Rectangle<int>(715, 0, 216, 390));
     EXPECT_EQ(list->getWidth(), 941);
     EXPECT_FALSE(viewport->canScrollHorizontally());
 
@@ -243,7 +243,7 @@ TEST_F(ModuleList, DraggingSwapsPastHalfANeighbourAndRewritesThePlayingOrder)
 
     // A new list shows the same order, and the engine plays slot 1 first.
     pluginBounds again{processor.getValueTreeState(), nullptr};
-    again.setSize(0, 382);
+    again.setSize(0, 390);
     again.resized();
     EXPECT_EQ(again.getModule(0).getRhythmNumber(), 1);
     EXPECT_EQ(again.getModule(2).getRhythmNumber(), 0);

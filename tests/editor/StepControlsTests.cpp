@@ -140,7 +140,8 @@ TEST_F(StepControls, ChoosingAStepMovesTheHighlightAndTheControlsBelow)
         for (int other = 1; other <= 4; ++other)
             EXPECT_EQ(row.getStep(other).isSelected(), other == number) << number << " " << other;
         EXPECT_EQ(page.stepTitle(), "Step " + juce::String(number));
-        EXPECT_EQ(lower().getNumChildComponents(), 3) << "one row, one modifier, one sustain switch";
+        EXPECT_EQ(lower().getNumChildComponents(), 5)
+            << "one row, one modifier, chance, condition, one sustain switch";
     }
 
     // The sustain switch and the note box now edit beat 4.
@@ -329,7 +330,7 @@ TEST_F(StepControls, DrawnButtonsShowOnHoverAndOffLooks)
     release(plus, {5.0f, 5.0f});
 
     auto& toggle = page.sustainToggle();
-    moveTo(panel, {100.0f, 370.0f});
+    moveTo(panel, {100.0f, 372.0f});
     EXPECT_EQ(pixel(toggle, 20, 12), Palette::white);
     moveTo(toggle, {20.0f, 12.0f});
     EXPECT_EQ(pixel(toggle, 20, 12), Palette::panelGreen);

@@ -16,7 +16,7 @@ struct PanelFixture : DesktopFixture
     BeatModule panel{processor.getValueTreeState(), slot};
     WindowPage page{panel};
 
-    void SetUp() override { show(panel, {10, 10, 216, 382}); }
+    void SetUp() override { show(panel, {10, 10, 216, 390}); }
 
     RhythmWheel& wheel() { return page.wheel(); }
     BeatSelector& lower() { return page.beatSelector(); }

@@ -3,9 +3,11 @@
 #include "editor/channelButton.h"
 #include "editor/display.h"
 #include "editor/fileButton.h"
+#include "editor/fillButton.h"
 #include "editor/noteSelector.h"
 #include "editor/syncSwitch.h"
 #include "modules/BeatModule.h"
+#include "modules/ConditionChoice.h"
 #include "modules/DotMenu.h"
 #include "modules/StepCounter.h"
 #include "modules/StepLane.h"
@@ -48,7 +50,9 @@ public:
 
     // The menu row and the base note.
     juce::Button& restartButton() const { return find<juce::Button>("restart"); }
+    fillButton& fillSwitch() const { return find<fillButton>("fill"); }
     juce::Button& duplicateButton() const { return find<juce::Button>("duplicate"); }
+    juce::Button& diceButton() const { return find<juce::Button>("dice"); }
     display& nameDisplay() const { return find<display>("name"); }
     fileButton& fileMenu() const { return find<fileButton>("file"); }
     juce::Button& saveButton() const { return find<juce::Button>("save"); }
@@ -89,6 +93,9 @@ public:
     juce::Label& velocityLabel() const { return find<juce::Label>("stepValues/velocity/value"); }
     juce::Label& lengthLabel() const { return find<juce::Label>("stepValues/length/value"); }
     juce::Button& allSteps() const { return find<juce::Button>("stepValues/allSteps"); }
+    StepValueBox& chanceBox() const { return find<StepValueBox>("beatSelector/chance"); }
+    juce::Label& chanceLabel() const { return find<juce::Label>("beatSelector/chance/value"); }
+    ConditionChoice& conditionChoice() const { return find<ConditionChoice>("beatSelector/condition"); }
     StepLane& stepLane() const { return find<StepLane>("stepLane"); }
 
     // The slots of the row's panels on show, left to right.

@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <iostream>
+#include <utility>
 
 namespace
 {
@@ -137,6 +138,30 @@ juce::Path keyboardSymbol()
     return outline;
 }
 
+// A die showing five: a rounded square and its pips.
+juce::Path diceSymbol()
+{
+    juce::Path face;
+    face.addRoundedRectangle(0.0f, 0.0f, 10.0f, 10.0f, 2.0f);
+    auto outline = stroked(face, 0.9f);
+    for (const auto& [x, y] : {std::pair{2.8f, 2.8f}, {7.2f, 2.8f}, {5.0f, 5.0f}, {2.8f, 7.2f}, {7.2f, 7.2f}})
+        outline.addEllipse(x - 0.95f, y - 0.95f, 1.9f, 1.9f);
+    return outline;
+}
+
+// Text at the size `reference` is drawn at in a caption whose top is at `top` and which is `height` tall,
+// centred on `centreX` and sharing its baseline, so two captions of one size line up.
+juce::Path besideCaption(const juce::Path& words, const juce::Path& reference, float centreX, float top,
+                         float height)
+{
+    const auto scale = height / reference.getBounds().getHeight();
+    const auto baseline = top - reference.getBounds().getY() * scale;
+    auto path = words;
+    path.applyTransform(juce::AffineTransform::scale(scale).translated(
+        centreX - path.getBounds().getCentreX() * scale, baseline));
+    return path;
+}
+
 // Scaled to `height` at its own proportions, centred on `centreX`, its top at `top`.
 juce::Path centred(juce::Path path, float centreX, float top, float height)
 {
@@ -175,16 +200,18 @@ int main()
                  "namespace ArtworkPaths\n{\n";
     print("octaveCaption", fitted(text("OCTAVE", true), {4.25f, 23.12f, 37.56f, 6.72f}));
     print("semitoneCaption", fitted(text("SEMITONE", true), {1.20f, 23.12f, 47.02f, 6.72f}));
-    print("sustainWord", fitted(text("Sustain", false), {76.3f, 7.9f, 41.3f, 9.3f}));
+    print("sustainWord", fitted(text("Sustain", false), {76.3f, 6.4f, 41.3f, 9.3f}));
     print("addCaption", fitted(text("ADD", true), {91.3f, 117.1f, 33.0f, 10.9f}));
-    print("cycleIcon", fitted(cycleIcon(), {62.06f, 7.0f, 8.0f, 11.0f}));
+    print("cycleIcon", fitted(cycleIcon(), {62.06f, 5.5f, 8.0f, 11.0f}));
     print("loopBackArrow", fitted(loopBackArrow(), {7.1f, 8.1f, 9.8f, 9.4f}));
     print("duplicateSymbol", fitted(duplicateSymbol(), {8.0f, 8.0f, 9.0f, 10.0f}));
-    print("documentSymbol", fitted(documentSymbol(), {26.75f, 7.5f, 8.0f, 10.0f}));
-    print("fileCaption", fitted(text("File", false), {41.7f, 7.9f, 18.5f, 9.2f}));
-    print("floppySymbol", fitted(floppySymbol(), {13.75f, 8.0f, 9.0f, 9.0f}));
-    print("saveAsCaption", fitted(text("Save As", false), {28.4f, 8.2f, 44.8f, 8.9f}));
+    print("documentSymbol", fitted(documentSymbol(), {15.75f, 7.5f, 8.0f, 10.0f}));
+    print("fileCaption", fitted(text("File", false), {30.7f, 7.9f, 18.5f, 9.2f}));
+    print("floppySymbol", fitted(floppySymbol(), {7.75f, 8.0f, 9.0f, 9.0f}));
+    print("saveAsCaption", fitted(text("Save As", false), {22.4f, 8.2f, 44.8f, 8.9f}));
     print("syncCaption", centred(text("Sync", false), 20.0f, 7.9f, 11.6f));
+    print("fillCaption", besideCaption(text("Fill", false), text("Sync", false), 18.0f, 7.9f, 11.6f));
+    print("diceSymbol", diceSymbol());
     print("allCaption", centred(text("ALL", true), 15.0f, 6.7f, 6.6f));
     print("keyboardSymbol", fitted(keyboardSymbol(), {6.0f, 7.5f, 12.0f, 10.0f}));
     print("productWordmark", fitted(text("Quorvin", true), {61.2f, 34.8f, 89.4f, 23.3f}));

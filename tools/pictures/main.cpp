@@ -2,9 +2,11 @@
 // virtual display where there is none):
 //     xvfb-run -a build/tools/quorvin-pictures docs
 // window-default.png: a new instance; window-six-modules-scrolled.png: six modules, the row scrolled;
-// window-accents.png: accented and shortened steps, a rest, a paged step row and a step an octave up.
+// window-accents.png: accented and shortened steps, a rest, a paged step row, a step an octave up, and steps
+// left to chance or to a condition.
 
 #include "engine/ParameterIds.h"
+#include "engine/StepDecision.h"
 #include "engine/qvMidiMessage.h"
 #include "processor/PluginProcessor.h"
 
@@ -34,8 +36,9 @@ void sixModules(QuorvinAudioProcessor& processor)
         store(processor, Ids::module(Ids::moduleTurnedOn, slot), 1.0f);
 }
 
-// Loud and long first and third steps in the first module; a six-step second module with a rest; twelve
-// steps in the third, paged, the first an octave up.
+// Loud and long first and third steps in the first module, the first played at a chance of 75 % and the
+// fourth every second pass; a six-step second module with a rest and a step at 40 %; twelve steps in the
+// third, paged, the first an octave up.
 void accents(QuorvinAudioProcessor& processor)
 {
     const std::pair<int, float> steps[] = {{127, 0.9f}, {45, 0.25f}, {110, 0.6f}, {45, 0.25f}};
@@ -54,6 +57,11 @@ void accents(QuorvinAudioProcessor& processor)
     store(processor, Ids::module(Ids::numberOfBeats, 2), 12.0f);
     store(processor, Ids::module(Ids::selectionOfBeats, 2), 12.0f);
     store(processor, Ids::beat(Ids::octave, 2, 1), 1.0f);
+
+    processor.rawValueOf(Ids::beat(Ids::chance, 0, 1))->store(75.0f);
+    processor.rawValueOf(Ids::beat(Ids::condition, 0, 4))
+        ->store(static_cast<float>(StepDecision::codeOf({2, 2})));
+    processor.rawValueOf(Ids::beat(Ids::chance, 1, 3))->store(40.0f);
 }
 
 juce::Component* withId(juce::Component& parent, const juce::String& id)
