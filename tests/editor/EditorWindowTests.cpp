@@ -7,12 +7,17 @@
 #include "WaitUntil.h"
 #include "WindowPage.h"
 #include "editor/PluginEditor.h"
+#include "editor/diceButton.h"
+#include "engine/ParameterFamilies.h"
 #include "engine/ParameterIds.h"
+#include "engine/StepDecision.h"
 #include "engine/qvMidiMessage.h"
 #include "look/Palette.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <set>
 #include <thread>
 
 namespace Ids = ParameterIds;
@@ -320,6 +325,8 @@ TEST_F(EditorWindow, EveryReplacementShowsWhatAFreshWindowShows)
         values.getRawParameterValue(Ids::module(Ids::numberOfBars, 1))->store(bars);
         values.getRawParameterValue(Ids::beat(Ids::beatOnOff, 0, 2))->store(0.0f);
         values.getRawParameterValue(Ids::beat(Ids::velocity, 0, 1))->store(0.2f);
+        source.rawValueOf(Ids::beat(Ids::chance, 0, 1))->store(selection * 10.0f);
+        source.rawValueOf(Ids::beat(Ids::condition, 1, 2))->store(bars);
         values.getRawParameterValue(Ids::numberOfModules)->store(static_cast<float>(modules));
         for (int slot = 3; slot < modules; ++slot)
             values.getRawParameterValue(Ids::module(Ids::moduleTurnedOn, slot))->store(1.0f);
@@ -750,12 +757,13 @@ TEST_F(EditorWindow, NoteBoxesNameTheNotesThatPlay)
 // redoes again; a restore clears the history.
 TEST_F(EditorWindow, UndoAndRedoStepThroughTheGestures)
 {
+    // Every value of the pattern, those kept only in the pattern too.
     const auto values = [&]
     {
         std::vector<float> all;
-        for (const auto& id : processor.getParameterIds())
-            if (id != Ids::loadSaveState && id != Ids::resetLoop)
-                all.push_back(raw(id).load());
+        for (const auto& place : ParameterFamilies::tablePlaces())
+            if (place.id != Ids::loadSaveState && place.id != Ids::resetLoop)
+                all.push_back(raw(place.id).load());
         return all;
     };
     auto& list = page().moduleList();
@@ -783,6 +791,21 @@ TEST_F(EditorWindow, UndoAndRedoStepThroughTheGestures)
              click(panelAt(1).allSteps(), {15.0f, 10.0f});
          }},
         {"a typed length", [&] { typeInto(panelAt(2).lengthLabel(), "35"); }},
+        {"a chance drag",
+         [&] {
+             dragUp(panelAt(0).chanceBox(), {45.0f, 10.0f}, -30.0f);
+         }},
+        {"a condition chosen for all selected steps",
+         [&]
+         {
+             click(panelAt(2).allSteps(), {15.0f, 10.0f});
+             panelAt(2).conditionChoice().chooseItem(StepDecision::codeOf({1, 2}) + 1);
+             click(panelAt(2).allSteps(), {15.0f, 10.0f});
+         }},
+        {"the dice",
+         [&] {
+             click(page().diceButton(), {12.0f, 12.0f});
+         }},
         {"add",
          [&] {
              click(page().addCard(), {108.0f, 100.0f});
@@ -990,6 +1013,139 @@ TEST_F(EditorWindow, VelocityAndLengthEditsAreHostGesturesThatUndoAndPlay)
     EXPECT_TRUE(waitUntil([&] { return panel.velocityLabel().getText() == "0 rest"; }));
     EXPECT_EQ(nextNoteOfStep2(), -1) << "a rest plays nothing";
     EXPECT_EQ(host.toldOutsideAGesture, 1) << "the host's own change only";
+}
+
+// A step's chance and condition edited in the window are kept in the pattern: each edit is one undo step,
+// marks the project changed and tells the host nothing; the wheel's dot and the lane follow every edit, undo
+// and redo within the window's refresh.
+TEST_F(EditorWindow, ChanceAndConditionEditsUndoAndShowOnTheWheelAndLane)
+{
+    ProjectChanges changes{processor};
+    HostView host(processor);
+    const auto panel = WindowPage(page().moduleList().getModule(0));
+    auto& chance2 = raw(Ids::beat(Ids::chance, 0, 2));
+    auto& condition3 = raw(Ids::beat(Ids::condition, 0, 3));
+    // The dot's place on segment `beat` of the four.
+    const auto dotOn = [&](int beat)
+    {
+        const auto angle = (static_cast<float>(beat) - 0.5f) * 6.28f / 4.0f;
+        const auto image = paintWindow();
+        const auto p = window
+                           .getLocalPoint(&panel.wheel(), juce::Point<float>(96.0f + 80.0f * std::sin(angle),
+                                                                             96.0f - 80.0f * std::cos(angle)))
+                           .toInt();
+        return image.getPixelAt(p.x, p.y) == Palette::ink;
+    };
+    const auto laneChanceOf2 = [&]
+    {
+        const auto image = snapshot(panel.stepLane());
+        return image.getPixelAt(panel.stepRow().getStep(2).getBounds().getRight() - 4,
+                                panel.stepLane().getHeight() - 3) == Palette::toggleGreen;
+    };
+
+    click(panel.stepRow().getStep(2), {9.0f, 12.0f});
+    dragUp(panel.chanceBox(), {45.0f, 10.0f}, -40.0f);
+    EXPECT_EQ(chance2, 60.0f);
+    click(panel.stepRow().getStep(3), {9.0f, 12.0f});
+    panel.conditionChoice().chooseItem(StepDecision::whileFill + 1);
+    EXPECT_EQ(condition3, static_cast<float>(StepDecision::whileFill));
+    EXPECT_TRUE(waitUntil([&] { return dotOn(2) && dotOn(3) && laneChanceOf2(); }))
+        << "the window's refresh shows the edits";
+    EXPECT_FALSE(dotOn(1));
+    EXPECT_TRUE(waitUntil([&] { return changes.count > 0; })) << "the project is marked changed";
+
+    ASSERT_TRUE(editor->undo());
+    EXPECT_EQ(condition3, 0.0f);
+    EXPECT_TRUE(waitUntil([&] { return !dotOn(3); })) << "the dot goes with the undone condition";
+    EXPECT_EQ(panel.conditionChoice().shownCondition(), StepDecision::always);
+    ASSERT_TRUE(editor->undo());
+    EXPECT_EQ(chance2, 100.0f) << "the whole drag undone in one step";
+    EXPECT_TRUE(waitUntil([&] { return !dotOn(2) && !laneChanceOf2(); }));
+    ASSERT_TRUE(editor->redo());
+    EXPECT_EQ(chance2, 60.0f);
+    EXPECT_TRUE(waitUntil([&] { return dotOn(2) && laneChanceOf2(); }));
+
+    EXPECT_TRUE(host.told.empty()) << "values kept in the pattern are not the host's";
+    EXPECT_TRUE(host.open.empty());
+}
+
+// Fill is on while its switch is held and back as it was on release; a click with Shift latches it on or
+// off. Each press reaches the host as a whole gesture of "fill", is no edit to undo, and the switch lights
+// while fill is on, the host's automation too.
+TEST_F(EditorWindow, FillIsHeldOrLatchedAsWholeHostGestures)
+{
+    HostView host(processor);
+    auto& fill = raw(Ids::fill);
+    auto& button = page().fillSwitch();
+    const auto index = processor.getValueTreeState().getParameter(Ids::fill)->getParameterIndex();
+    const auto lit = [&] { return snapshot(button).getPixelAt(3, 12) == Palette::toggleGreen; };
+    const juce::Point<float> middle{18.0f, 12.0f};
+    const auto awayFromTheSwitch = [&] { moveTo(page().nameDisplay(), {50.0f, 12.0f}); };
+
+    press(button, middle);
+    EXPECT_EQ(fill, 1.0f);
+    EXPECT_EQ(host.open, (std::set<int>{index})) << "the gesture lasts while the switch is held";
+    release(button, middle);
+    awayFromTheSwitch();
+    EXPECT_EQ(fill, 0.0f);
+    EXPECT_TRUE(host.open.empty());
+    EXPECT_FALSE(lit());
+
+    click(button, middle, juce::ModifierKeys::shiftModifier);
+    awayFromTheSwitch();
+    EXPECT_EQ(fill, 1.0f) << "latched";
+    EXPECT_TRUE(host.open.empty());
+    EXPECT_TRUE(lit());
+
+    press(button, middle);
+    release(button, middle);
+    awayFromTheSwitch();
+    EXPECT_EQ(fill, 1.0f) << "a held press leaves a latched fill on";
+
+    click(button, middle, juce::ModifierKeys::shiftModifier);
+    awayFromTheSwitch();
+    EXPECT_EQ(fill, 0.0f) << "unlatched";
+    EXPECT_FLOAT_EQ(host.told[index], 0.0f);
+    EXPECT_EQ(host.toldOutsideAGesture, 0);
+    EXPECT_EQ(host.gesturesOpenedTwice, 0);
+    EXPECT_EQ(host.gesturesEndedUnopened, 0);
+    EXPECT_FALSE(editor->undo()) << "a performance, not an edit";
+
+    processor.getValueTreeState().getParameter(Ids::fill)->setValueNotifyingHost(1.0f);
+    EXPECT_TRUE(waitUntil([&] { return lit(); })) << "the host's automation lights it";
+    processor.getValueTreeState().getParameter(Ids::fill)->setValueNotifyingHost(0.0f);
+    EXPECT_TRUE(waitUntil([&] { return !lit(); }));
+}
+
+// The dice draws a whole seed other than the pattern's, from all the others; it is an edit undone and redone
+// like any other.
+TEST_F(EditorWindow, TheDiceDrawsANewSeedThatUndoes)
+{
+    juce::Random random{7};
+    const auto top = ParameterFamilies::patternSeed.maximum;
+    bool reachedTop = false;
+    for (const float current : {0.0f, 1.0f, top, 4096.0f})
+        for (int draw = 0; draw < 200; ++draw)
+        {
+            const auto seed = diceButton::newSeed(current, random);
+            ASSERT_NE(seed, current);
+            ASSERT_EQ(seed, std::floor(seed));
+            ASSERT_GE(seed, 0.0f);
+            ASSERT_LE(seed, top);
+            reachedTop = reachedTop || seed > top * 0.99f;
+        }
+    EXPECT_TRUE(reachedTop) << "the draws spread over the whole range";
+
+    auto& seed = raw(Ids::patternSeed);
+    const auto before = seed.load();
+    click(page().diceButton(), {12.0f, 12.0f});
+    const auto drawn = seed.load();
+    EXPECT_NE(drawn, before);
+    ASSERT_TRUE(editor->undo());
+    EXPECT_EQ(seed, before);
+    ASSERT_TRUE(editor->redo());
+    EXPECT_EQ(seed, drawn);
+    EXPECT_TRUE(page().diceButton().getTooltip().isNotEmpty());
 }
 
 TEST_F(EditorWindow, OpensAndClosesRepeatedly)

@@ -1,4 +1,5 @@
 #include "PanelFixture.h"
+#include "engine/StepDecision.h"
 #include "look/Palette.h"
 
 namespace Ids = ParameterIds;
@@ -142,4 +143,56 @@ TEST_F(Wheel, SegmentsDrawAsTheirCountAsks)
     const auto image = paintWindow();
     EXPECT_EQ(wheelPixel(image, {96.0f + 76.0f, 96.0f}), ink);
     EXPECT_EQ(wheelPixel(image, {96.0f, 96.0f - 76.0f}), ink);
+}
+
+// A step that may not play in every pass (its chance below 100 %, or any condition but "always") carries a
+// dot near the rim, on and off steps alike, however many steps the wheel shows; the others show none.
+TEST_F(Wheel, AStepThatMayNotPlayInEveryPassCarriesADot)
+{
+    struct Case
+    {
+        int beat;
+        float chance;
+        int condition;
+        bool on;
+        bool marked;
+    };
+    const Case cases[] = {
+        {1, 100.0f, StepDecision::always, true, false},
+        {2, 99.0f, StepDecision::always, true, true},
+        {3, 100.0f, StepDecision::whileFill, true, true},
+        {4, 0.0f, StepDecision::always, false, true},
+        {5, 100.0f, StepDecision::always, false, false},
+        {6, 50.0f, StepDecision::codeOf({8, 8}), true, true},
+        {7, 100.0f, StepDecision::previousSilent, true, true},
+        {8, 100.0f, StepDecision::always, true, false},
+    };
+    for (const auto& c : cases)
+    {
+        beatValue(Ids::chance, c.beat) = c.chance;
+        beatValue(Ids::condition, c.beat) = static_cast<float>(c.condition);
+        beatValue(Ids::beatOnOff, c.beat) = c.on ? 1.0f : 0.0f;
+    }
+    beatValue(Ids::chance, 32) = 10.0f;
+
+    for (const int n : {8, 32})
+    {
+        select(n);
+        const auto image = paintWindow();
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::to_string(c.beat) + " of " + std::to_string(n));
+            const auto dot = wheelPixel(image, onSegment(c.beat - 1, n, 80.0f));
+            EXPECT_EQ(dot == Palette::ink, c.marked);
+            EXPECT_EQ(wheelPixel(image, onSegment(c.beat - 1, n, 72.0f)),
+                      c.on ? Palette::selectionGreen : Palette::hoverGreen)
+                << "the segment keeps its colour around the dot";
+        }
+        EXPECT_EQ(wheelPixel(image, onSegment(31, n, 80.0f)) == Palette::ink, n == 32) << "step 32";
+    }
+
+    beatValue(Ids::chance, 2) = 100.0f;
+    const auto image = paintWindow();
+    EXPECT_NE(wheelPixel(image, onSegment(1, 32, 80.0f)), Palette::ink)
+        << "the wheel follows the stored chance";
 }

@@ -1,4 +1,5 @@
 #include "PanelFixture.h"
+#include "engine/StepDecision.h"
 #include "engine/qvMidiMessage.h"
 #include "look/Palette.h"
 
@@ -16,6 +17,19 @@ struct StepValuesPanel : PanelFixture
 
     std::atomic<float>& velocity(int beat) { return beatValue(Ids::velocity, beat); }
     std::atomic<float>& length(int beat) { return beatValue(Ids::noteLength, beat); }
+    std::atomic<float>& chance(int beat) { return beatValue(Ids::chance, beat); }
+    std::atomic<float>& condition(int beat) { return beatValue(Ids::condition, beat); }
+
+    // Six steps, five of them selected, the second chosen and "all" on.
+    void allOnSecondOfFive()
+    {
+        moduleValue(Ids::numberOfBeats) = 6.0f;
+        moduleValue(Ids::selectionOfBeats) = 5.0f;
+        panel.refresh();
+        click(page.stepRow().getStep(2), {9.0f, 12.0f});
+        click(page.allSteps(), {15.0f, 10.0f});
+        ASSERT_TRUE(page.stepValues().editsAllSteps());
+    }
     static float midiVelocity(int byte) { return qvMidiMessage::velocityFor(byte); }
 };
 } // namespace
@@ -171,4 +185,145 @@ TEST_F(StepValuesPanel, LaneShowsEveryShownStepsVelocityAndLength)
     const auto firstSlot = page.stepRow().getStep(7).getBounds();
     EXPECT_EQ(paged.getPixelAt(firstSlot.getCentreX(), lane.getHeight() / 2), Palette::ink)
         << "step 7, a rest, now under the first button";
+}
+
+// A step's chance is typed or dragged in whole percent like its velocity (a percent a pixel, a fifth of one
+// with Shift), clamped to 0-100 and shown as stored; with "all" on it goes to every selected step.
+TEST_F(StepValuesPanel, ChanceIsTypedOrDraggedInWholePercent)
+{
+    EXPECT_EQ(page.chanceLabel().getText(), "100%") << "a step plays in every pass at first";
+
+    typeCases(page.chanceLabel(), chance(1),
+              {
+                  {"50", true, 50.0f, "50%"},
+                  {"150", true, 100.0f, "100%"},
+                  {"-3", true, 0.0f, "0%"},
+                  {"33.6", true, 34.0f, "34%"},
+                  {"x", true, 0.0f, "0%"},
+                  {"75", true, 75.0f, "75%"},
+                  {"20", false, 75.0f, "75%"},
+              });
+
+    struct Case
+    {
+        float up;
+        bool fine;
+        float stored;
+    };
+    const Case drags[] = {
+        {-20.0f, false, 55.0f}, {20.0f, true, 59.0f}, {100.0f, false, 100.0f}, {-300.0f, false, 0.0f}};
+    for (const auto& c : drags)
+    {
+        SCOPED_TRACE(juce::String(c.up) + (c.fine ? " fine" : ""));
+        drag(page.chanceBox(), c.up, c.fine ? juce::ModifierKeys::shiftModifier : juce::ModifierKeys());
+        EXPECT_EQ(chance(1), c.stored);
+        EXPECT_EQ(page.chanceLabel().getText(), juce::String(static_cast<int>(c.stored)) + "%");
+    }
+    EXPECT_EQ(chance(2), 100.0f) << "only the chosen step";
+
+    allOnSecondOfFive();
+    const float starts[] = {0.0f, 40.0f, 95.0f, 100.0f, 60.0f, 60.0f};
+    for (int beat = 1; beat <= 6; ++beat)
+        chance(beat) = starts[beat - 1];
+    panel.refresh();
+    EXPECT_EQ(page.chanceLabel().getText(), "40%") << "the chosen step";
+
+    drag(page.chanceBox(), 10.0f);
+    const float dragged[] = {10.0f, 50.0f, 100.0f, 100.0f, 70.0f, 60.0f};
+    for (int beat = 1; beat <= 6; ++beat)
+        EXPECT_EQ(chance(beat), dragged[beat - 1]) << beat;
+
+    typeInto(page.chanceLabel(), "25");
+    for (int beat = 1; beat <= 6; ++beat)
+        EXPECT_EQ(chance(beat), beat <= 5 ? 25.0f : 60.0f) << beat;
+}
+
+// The condition's menu lists every condition in order, the ratios in a submenu for each count of passes,
+// the shown one ticked; a choice is stored as its code, for every selected step with "all" on.
+TEST_F(StepValuesPanel, ConditionIsChosenFromAMenuOfEveryCondition)
+{
+    auto& choice = page.conditionChoice();
+    condition(1) = static_cast<float>(StepDecision::codeOf({2, 3}));
+    panel.refresh();
+    EXPECT_EQ(choice.shownCondition(), StepDecision::codeOf({2, 3}));
+
+    std::vector<std::string> listed;
+    int submenus = 0;
+    int ticked = -1;
+    const auto menu = choice.menu();
+    for (juce::PopupMenu::MenuItemIterator items{menu, true}; items.next();)
+    {
+        const auto& item = items.getItem();
+        if (item.subMenu != nullptr)
+            ++submenus;
+        else if (!item.isSeparator)
+        {
+            EXPECT_EQ(item.itemID, static_cast<int>(listed.size()) + 1) << item.text;
+            listed.push_back(item.text.toStdString());
+            ticked = item.isTicked ? item.itemID - 1 : ticked;
+        }
+    }
+    std::vector<std::string> every;
+    for (int code = 0; code < StepDecision::numberOfConditions; ++code)
+        every.push_back(StepDecision::textOf(code));
+    EXPECT_EQ(listed, every);
+    EXPECT_EQ(listed.front(), "ALWAYS");
+    EXPECT_EQ(listed.back(), "8:8");
+    EXPECT_EQ(submenus, StepDecision::largestRatio - 1) << "one for each B from 2 to 8";
+    EXPECT_EQ(ticked, StepDecision::codeOf({2, 3}));
+
+    choice.chooseItem(StepDecision::notFirstPass + 1);
+    EXPECT_EQ(condition(1), static_cast<float>(StepDecision::notFirstPass));
+    EXPECT_EQ(choice.shownCondition(), StepDecision::notFirstPass);
+    choice.chooseItem(0); // a dismissed menu
+    EXPECT_EQ(condition(1), static_cast<float>(StepDecision::notFirstPass));
+    EXPECT_EQ(condition(2), 0.0f) << "only the chosen step";
+
+    allOnSecondOfFive();
+    EXPECT_EQ(choice.shownCondition(), StepDecision::always) << "step 2's own";
+    choice.chooseItem(StepDecision::codeOf({3, 4}) + 1);
+    for (int beat = 1; beat <= 6; ++beat)
+        EXPECT_EQ(condition(beat), beat <= 5 ? static_cast<float>(StepDecision::codeOf({3, 4})) : 0.0f)
+            << beat;
+}
+
+// A chance below 100 % shows as a lighter bar at the right of the step's slot, as tall as the chance, over
+// the velocity bar; a step sure to play shows none.
+TEST_F(StepValuesPanel, LaneShowsAChanceBelowAHundredAsALighterBar)
+{
+    const float chances[] = {100.0f, 50.0f, 25.0f, 0.0f};
+    for (int beat = 1; beat <= 4; ++beat)
+    {
+        velocity(beat) = 1.0f;
+        length(beat) = 1.0f;
+        chance(beat) = chances[beat - 1];
+    }
+    panel.refresh();
+
+    auto& lane = page.stepLane();
+    const auto image = snapshot(lane);
+    const auto atRightEdge = [&](int step, juce::Colour colour)
+    {
+        const auto x = page.stepRow().getStep(step).getBounds().getRight() - 4;
+        int height = 0;
+        for (int y = 0; y < lane.getHeight(); ++y)
+            height += image.getPixelAt(x, y) == colour ? 1 : 0;
+        return height;
+    };
+
+    const auto full = atRightEdge(1, Palette::deepGreen);
+    EXPECT_GE(full, 10) << "a sure step's velocity bar reaches the edge";
+    EXPECT_EQ(atRightEdge(1, Palette::toggleGreen), 0);
+    EXPECT_NEAR(atRightEdge(2, Palette::toggleGreen), full / 2, 1);
+    EXPECT_NEAR(atRightEdge(3, Palette::toggleGreen), full / 4, 1);
+    for (const int step : {2, 3, 4})
+        EXPECT_EQ(atRightEdge(step, Palette::deepGreen), 0) << step;
+    EXPECT_EQ(atRightEdge(4, Palette::toggleGreen), 0) << "a step that never plays: an empty bar";
+
+    chance(4) = 100.0f;
+    panel.refresh();
+    EXPECT_EQ(
+        snapshot(lane).getPixelAt(page.stepRow().getStep(4).getBounds().getRight() - 4, lane.getHeight() - 3),
+        Palette::deepGreen)
+        << "the lane follows the stored chance";
 }

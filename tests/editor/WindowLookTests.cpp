@@ -2,6 +2,7 @@
 #include "WindowPage.h"
 #include "editor/PluginEditor.h"
 #include "engine/ParameterIds.h"
+#include "engine/StepDecision.h"
 #include "look/ArtworkPaths.h"
 #include "look/Palette.h"
 
@@ -87,6 +88,17 @@ TEST_F(WindowLook, NoTextIsSmallerThanTenPixels)
          [&] {
              click(page().noteButton(), {27.0f, 12.0f});
          }},
+        {"the longest condition shown, a chance being typed",
+         [&]
+         {
+             raw(Ids::beat(Ids::condition, 0, 1)) = static_cast<float>(StepDecision::withoutFill);
+             raw(Ids::beat(Ids::chance, 0, 1)) = 40.0f;
+             page().moduleList().getModule(0).refresh();
+             auto& label = firstPanel().chanceLabel();
+             click(label, label.getLocalBounds().getCentre().toFloat());
+             ASSERT_NE(label.getCurrentTextEditor(), nullptr);
+             label.getCurrentTextEditor()->setText("100");
+         }},
         {"a count being typed",
          [&]
          {
@@ -115,9 +127,56 @@ TEST_F(WindowLook, NoTextIsSmallerThanTenPixels)
         {ArtworkPaths::octaveCaption, "OCTAVE", true},   {ArtworkPaths::semitoneCaption, "SEMITONE", true},
         {ArtworkPaths::allCaption, "ALL", true},         {ArtworkPaths::addCaption, "ADD", true},
         {ArtworkPaths::sustainWord, "Sustain", false},   {ArtworkPaths::fileCaption, "File", false},
-        {ArtworkPaths::saveAsCaption, "Save As", false}, {ArtworkPaths::syncCaption, "Sync", false}};
+        {ArtworkPaths::saveAsCaption, "Save As", false}, {ArtworkPaths::syncCaption, "Sync", false},
+        {ArtworkPaths::fillCaption, "Fill", false}};
     for (const auto& [outline, text, bold] : outlines)
         EXPECT_GE(sizeOfOutline(outline, text, bold), 10.0f) << text;
+}
+
+// Nothing in the window is crowded: the menu row's controls and a panel's controls each sit apart, none
+// reaching over another, inside the window or the panel.
+TEST_F(WindowLook, ControlsSitApart)
+{
+    const auto panel = firstPanel();
+    auto& module = page().moduleList().getModule(0);
+    const auto inWindow = [&](juce::Component& part)
+    { return editor->getLocalArea(&part, part.getLocalBounds()); };
+    // The wheel is the disc its component's square holds.
+    const auto wheelSquare = inWindow(panel.wheel()).withSize(193, 193);
+
+    const std::vector<std::pair<const char*, juce::Rectangle<int>>> groups[] = {
+        {{"channel", inWindow(page().channelChoice())},
+         {"base note", inWindow(page().noteButton())},
+         {"restart", inWindow(page().restartButton())},
+         {"fill", inWindow(page().fillSwitch())},
+         {"duplicate", inWindow(page().duplicateButton())},
+         {"dice", inWindow(page().diceButton())},
+         {"name", inWindow(page().nameDisplay())},
+         {"file", inWindow(page().fileMenu())},
+         {"save", inWindow(page().saveButton())},
+         {"sync", inWindow(page().syncToggle())}},
+        {{"wheel", wheelSquare},
+         {"velocity", inWindow(panel.velocityBox())},
+         {"length", inWindow(panel.lengthBox())},
+         {"all", inWindow(panel.allSteps())},
+         {"step row", inWindow(panel.stepRow())},
+         {"step box", inWindow(panel.stepModifier())},
+         {"chance", inWindow(panel.chanceBox())},
+         {"condition", inWindow(panel.conditionChoice())},
+         {"sustain", inWindow(panel.sustainToggle())},
+         {"lane", inWindow(panel.stepLane())}},
+    };
+    const juce::Rectangle<int> within[] = {editor->getLocalBounds(), inWindow(module)};
+
+    for (std::size_t g = 0; g < std::size(groups); ++g)
+        for (std::size_t i = 0; i < groups[g].size(); ++i)
+        {
+            const auto& [name, area] = groups[g][i];
+            EXPECT_TRUE(within[g].contains(area)) << name;
+            EXPECT_GE(area.getHeight(), 16) << name;
+            for (std::size_t j = i + 1; j < groups[g].size(); ++j)
+                EXPECT_FALSE(area.intersects(groups[g][j].second)) << name << " and " << groups[g][j].first;
+        }
 }
 
 // The base-note button is not one more channel button: it names itself in its tooltip and draws a small

@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <string>
 
 // A component on a real desktop window, driven through the window's peer with JUCE's own mouse and key
@@ -39,9 +40,13 @@ struct DesktopFixture : testing::Test
 
     void TearDown() override { window.removeFromDesktop(); }
 
+    // Any value of the pattern, a host parameter's or one kept only in the pattern.
     std::atomic<float>& raw(const std::string& id)
     {
-        return *processor.getValueTreeState().getRawParameterValue(id);
+        auto* value = processor.rawValueOf(id);
+        if (value == nullptr)
+            throw std::runtime_error("no value " + id);
+        return *value;
     }
 
     juce::Point<float> inWindow(const juce::Component& component, juce::Point<float> local) const
