@@ -17,6 +17,8 @@ constexpr float centre = 96.5f;
 // The disc in the middle covers the segments' inner part; the rim their outer edge.
 constexpr float discRadius = 65.5f;
 constexpr float rimInnerRadius = 87.5f;
+// π is taken as 3.14 here, so the segments sit exactly where the wheel has always drawn them.
+constexpr float fullTurn = 2.0f * 3.14f;
 // A varying step's dot: its centre's distance from the wheel's centre, and its size.
 constexpr float markRadius = 80.0f;
 constexpr float markSize = 5.0f;
@@ -181,7 +183,6 @@ juce::Image RhythmWheel::picture(bool allPlaying) const
         if (shown.varies[static_cast<std::size_t>(index)])
             g.fillEllipse(markOf(index));
 
-    g.setColour(wheelColour);
     g.fillPath(outerRim);
     g.fillEllipse(innerDisc);
     g.setColour(slashColour);
@@ -198,8 +199,6 @@ void RhythmWheel::redraw()
 
 void RhythmWheel::layOutSegments()
 {
-    // π is taken as 3.14 here, so the segments sit exactly where the wheel has always drawn them.
-    constexpr float fullTurn = 2.0f * 3.14f;
     constexpr float gap = 0.02f * fullTurn;
 
     const auto centrePoint = getLocalBounds().getCentre().toFloat();
@@ -234,7 +233,6 @@ void RhythmWheel::layOutSegments()
 
 juce::Rectangle<float> RhythmWheel::markOf(int index) const
 {
-    constexpr float fullTurn = 2.0f * 3.14f;
     const auto angle =
         (static_cast<float>(index) + 0.5f) * fullTurn / static_cast<float>(juce::jmax(1, shown.count));
     const auto centrePoint = getLocalBounds().getCentre().toFloat();

@@ -71,7 +71,7 @@ void StepLane::paint(juce::Graphics& g)
         g.setColour(Palette::deepGreen);
         g.fillRect(inner.withTop(inner.getBottom() - height).withWidth(width));
 
-        // A step that may not play stands out beside it, over a bar as long as the step.
+        // A chance below 100 % shows at the right edge, cut out of a velocity bar that reaches it.
         if (step.chance < 100)
         {
             const auto chanceBar = inner.withLeft(inner.getRight() - chanceWidth);
