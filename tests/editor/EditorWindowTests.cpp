@@ -316,8 +316,9 @@ TEST_F(EditorWindow, EveryReplacementShowsWhatAFreshWindowShows)
 {
     ChosenFile chooser;
 
-    // Host states whose counts, steps, values and modules differ from the patterns before them.
-    const auto stateWith = [](float selection, float bars, int modules)
+    // Host states whose counts, steps, values (chances and conditions among them) and modules differ from the
+    // patterns before them.
+    const auto stateWith = [](float selection, float bars, int modules, bool varying)
     {
         QuorvinAudioProcessor source;
         auto& values = source.getValueTreeState();
@@ -325,8 +326,12 @@ TEST_F(EditorWindow, EveryReplacementShowsWhatAFreshWindowShows)
         values.getRawParameterValue(Ids::module(Ids::numberOfBars, 1))->store(bars);
         values.getRawParameterValue(Ids::beat(Ids::beatOnOff, 0, 2))->store(0.0f);
         values.getRawParameterValue(Ids::beat(Ids::velocity, 0, 1))->store(0.2f);
-        source.rawValueOf(Ids::beat(Ids::chance, 0, 1))->store(selection * 10.0f);
-        source.rawValueOf(Ids::beat(Ids::condition, 1, 2))->store(bars);
+        if (varying)
+        {
+            source.rawValueOf(Ids::beat(Ids::chance, 0, 1))->store(40.0f);
+            source.rawValueOf(Ids::beat(Ids::condition, 1, 2))
+                ->store(static_cast<float>(StepDecision::codeOf({2, 4})));
+        }
         values.getRawParameterValue(Ids::numberOfModules)->store(static_cast<float>(modules));
         for (int slot = 3; slot < modules; ++slot)
             values.getRawParameterValue(Ids::module(Ids::moduleTurnedOn, slot))->store(1.0f);
@@ -334,8 +339,9 @@ TEST_F(EditorWindow, EveryReplacementShowsWhatAFreshWindowShows)
         source.getStateInformation(blob);
         return blob;
     };
-    const auto restored = stateWith(6.0f, 3.0f, 4);
-    const auto restoredElsewhere = stateWith(2.0f, 1.0f, 3);
+    const auto restored = stateWith(6.0f, 3.0f, 4, true);
+    const auto restoredSteady = stateWith(6.0f, 3.0f, 4, false);
+    const auto restoredElsewhere = stateWith(2.0f, 1.0f, 3, true);
     const auto restore = [this](const juce::MemoryBlock& blob)
     { processor.setStateInformation(blob.getData(), static_cast<int>(blob.getSize())); };
 
@@ -363,6 +369,7 @@ TEST_F(EditorWindow, EveryReplacementShowsWhatAFreshWindowShows)
         {"new beat", [&] { processor.run(PatternReplacer::Command::newBeat); }},
         {"a factory program", [&] { processor.setCurrentProgram(factoryProgram("Shrinking Bars 4-3-2-1")); }},
         {"a host restore", [&] { restore(restored); }},
+        {"a host restore that differs only in chances and conditions", [&] { restore(restoredSteady); }},
         {"Save As",
          [&]
          {
