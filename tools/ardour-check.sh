@@ -38,18 +38,24 @@ run() { # log name, then the script and its arguments
     fi
 }
 
+# One run in a folder of its own: the script, the format, what it plays (written into the notes' file name),
+# and a last argument after the folder. Its results join the table and its notes are kept as $name.txt.
+play_case() {
+    local name=$1 script=$2 format=$3 part=$4 last=$5
+    rm -rf "$out/$name"
+    mkdir -p "$out/$name"
+    run "$name" "$script" "$format" "$part" "$out/$name" "$last" || status=1
+    cat "$out/$name/results.tsv" >> "$out/results.tsv" 2> /dev/null || true
+    mv "$out/$name/$format-$part.txt" "$out/$name.txt" 2> /dev/null || true
+    rm -rf "$out/$name"
+}
+
 status=0
 for suite in tempo metre ramp fine restart; do
     for format in VST3 LV2; do
         for mode in free sync; do
             [ $status -eq 0 ] || break 3
-            name="$format-$mode-$suite"
-            rm -rf "$out/$name"
-            mkdir -p "$out/$name"
-            run "$name" "$tools/play.lua" "$format" "$mode" "$out/$name" "$suite" || status=1
-            cat "$out/$name/results.tsv" >> "$out/results.tsv" 2> /dev/null || true
-            mv "$out/$name/$format-$mode.txt" "$out/$name.txt" 2> /dev/null || true
-            rm -rf "$out/$name"
+            play_case "$format-$mode-$suite" "$tools/play.lua" "$format" "$mode" "$suite"
         done
     done
 done
@@ -59,13 +65,7 @@ done
 for part in chance fill; do
     for format in VST3 LV2; do
         [ $status -eq 0 ] || break 2
-        name="$format-sync-$part"
-        rm -rf "$out/$name"
-        mkdir -p "$out/$name"
-        run "$name" "$tools/evolve.lua" "$format" "$part" "$out/$name" "$PWD/presets" || status=1
-        cat "$out/$name/results.tsv" >> "$out/results.tsv" 2> /dev/null || true
-        mv "$out/$name/$format-$part.txt" "$out/$name.txt" 2> /dev/null || true
-        rm -rf "$out/$name"
+        play_case "$format-sync-$part" "$tools/evolve.lua" "$format" "$part" "$PWD/presets"
     done
 done
 
