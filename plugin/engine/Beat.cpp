@@ -36,18 +36,10 @@ std::optional<int> Beat::noteToPlay() const
     return noteNumber;
 }
 
-void Beat::applyMidiMessages(const LoopClock& clock, NoteScheduler& scheduler, Bars modulePosition)
+void Beat::schedule(const LoopClock& clock, NoteScheduler& scheduler, Bars on, int noteNumber)
 {
-    const Bars on = onBar(modulePosition);
-    if (!clock.coversBar(on))
-        return;
-
-    const auto noteNumber = noteToPlay();
-    if (!noteNumber)
-        return;
-
-    noteOnMessage.setNoteNumber(*noteNumber);
-    noteOffMessage.setNoteNumber(*noteNumber);
+    noteOnMessage.setNoteNumber(noteNumber);
+    noteOffMessage.setNoteNumber(noteNumber);
     noteOnMessage.setVelocity(Families::velocity.clamp(values.velocity->load()));
 
     const Bars offBar{std::fma(

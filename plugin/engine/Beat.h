@@ -26,8 +26,8 @@ public:
     // end of the MIDI range or a note-on of velocity 0 (which would end a note instead) plays nothing.
     std::optional<int> noteToPlay() const;
 
-    // Hands the step's note to the scheduler, if it sounds one and its start lies in the clock's windows.
-    void applyMidiMessages(const LoopClock& clock, NoteScheduler& scheduler, Bars modulePosition);
+    // Hands the step's note, decided to play at this bar of the clock's windows, to the scheduler.
+    void schedule(const LoopClock& clock, NoteScheduler& scheduler, Bars on, int noteNumber);
 
     const RawValues::Beat& getValues() const { return values; }
 

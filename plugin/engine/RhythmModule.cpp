@@ -57,8 +57,11 @@ void RhythmModule::generateMidi(const LoopClock& clock, NoteScheduler& scheduler
         auto& beat = beats[static_cast<size_t>(j - 1)];
         beat->setBarPositionLength(grid.stepPosition(j - 1), grid.stepLength());
         const Bars on = beat->onBar(Bars{modulePosition});
-        if (clock.coversBar(on) && playsInPass(j, clock.passOf(on), dice))
-            beat->applyMidiMessages(clock, scheduler, Bars{modulePosition});
+        if (!clock.coversBar(on))
+            continue;
+
+        if (const auto noteNumber = beat->noteToPlay(); noteNumber && playsInPass(j, clock.passOf(on), dice))
+            beat->schedule(clock, scheduler, on, *noteNumber);
     }
 }
 
@@ -71,18 +74,16 @@ bool RhythmModule::playsInPass(int beat, std::int64_t pass, StepDecision::Patter
         --first;
 
     bool played = false;
-    for (int b = first; b <= beat; ++b)
-        played = decides(b, pass, dice, played);
-    return played;
+    for (int b = first; b < beat; ++b)
+        played = beats[static_cast<size_t>(b - 1)]->noteToPlay() && allows(b, pass, dice, played);
+    return allows(beat, pass, dice, played);
 }
 
-bool RhythmModule::decides(int beat, std::int64_t pass, StepDecision::PatternDice dice,
-                           bool previousPlayed) const
+bool RhythmModule::allows(int beat, std::int64_t pass, StepDecision::PatternDice dice,
+                          bool previousPlayed) const
 {
-    const auto& step = *beats[static_cast<size_t>(beat - 1)];
-    const auto& stepValues = step.getValues();
-    return step.noteToPlay() &&
-           StepDecision::conditionAllows(StepDecision::legalCondition(stepValues.condition->load()), pass,
+    const auto& stepValues = beats[static_cast<size_t>(beat - 1)]->getValues();
+    return StepDecision::conditionAllows(StepDecision::legalCondition(stepValues.condition->load()), pass,
                                          dice.fill, previousPlayed) &&
            StepDecision::chanceAllows(Families::chance.clamp(stepValues.chance->load()), dice.seed, pass,
                                       moduleIndex, beat);

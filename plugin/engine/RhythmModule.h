@@ -24,10 +24,6 @@ public:
     double calculateBarSpan() const;
     void generateMidi(const LoopClock& clock, NoteScheduler& scheduler, StepDecision::PatternDice dice);
 
-    // Whether the beat (from 1) sounds its note in this pass: it sounds one, and its condition and chance let
-    // it. The first beat has no beat before it in a pass: to PRE it never played.
-    bool playsInPass(int beat, std::int64_t pass, StepDecision::PatternDice dice) const;
-
     // Called before each layout: a module that no playing-order entry places stays silent.
     void leaveLoop() { placedInLoop = false; }
 
@@ -50,7 +46,10 @@ private:
 
     bool isTurnedOn() const { return values.moduleTurnedOn->load() != 0.0f; }
     Grid readGrid() const;
-    bool decides(int beat, std::int64_t pass, StepDecision::PatternDice dice, bool previousPlayed) const;
+    // Whether a beat (from 1) that sounds a note plays it in this pass: its condition and chance let it. The
+    // first beat has no beat before it in a pass: to PRE it never played.
+    bool playsInPass(int beat, std::int64_t pass, StepDecision::PatternDice dice) const;
+    bool allows(int beat, std::int64_t pass, StepDecision::PatternDice dice, bool previousPlayed) const;
 
     int moduleIndex;
     RawValues::Module values;
