@@ -137,7 +137,6 @@ void RhythmWheel::resized()
 void RhythmWheel::paint(juce::Graphics& g)
 {
     const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const auto bounds = getLocalBounds().toFloat();
 
     if (!idlePicture.isValid() || scale != pictureScale)
     {
@@ -145,7 +144,7 @@ void RhythmWheel::paint(juce::Graphics& g)
         idlePicture = picture(false);
         playheadPicture = {};
     }
-    g.drawImage(idlePicture, bounds);
+    drawShownPart(g, idlePicture);
 
     for (const auto& [slice, index] : segments)
         if (index + 1 == playingBeat && slice.getBounds().intersects(g.getClipBounds().toFloat()))
@@ -155,8 +154,27 @@ void RhythmWheel::paint(juce::Graphics& g)
 
             juce::Graphics::ScopedSaveState unclipped{g};
             g.reduceClipRegion(slice);
-            g.drawImage(playheadPicture, bounds);
+            drawShownPart(g, playheadPicture);
         }
+}
+
+// Copies only what the clip leaves of the picture, placed as the whole picture would be: the renderer walks
+// every row of the image it is given, and a playhead step asks for a few rows of a segment.
+void RhythmWheel::drawShownPart(juce::Graphics& g, const juce::Image& image) const
+{
+    const auto toWheel =
+        juce::AffineTransform::scale(static_cast<float>(getWidth()) / static_cast<float>(image.getWidth()),
+                                     static_cast<float>(getHeight()) / static_cast<float>(image.getHeight()));
+    const auto part = g.getClipBounds()
+                          .toFloat()
+                          .transformedBy(toWheel.inverted())
+                          .getSmallestIntegerContainer()
+                          .expanded(1)
+                          .getIntersection(image.getBounds());
+    if (!part.isEmpty())
+        g.drawImageTransformed(
+            image.getClippedImage(part),
+            juce::AffineTransform::translation(part.getPosition().toFloat()).followedBy(toWheel));
 }
 
 juce::Image RhythmWheel::picture(bool allPlaying) const
@@ -252,13 +270,13 @@ void RhythmWheel::setPlayingBeat(int beat)
         const auto index = static_cast<std::size_t>(number - 1);
         return number > 0 && index < shownParts.size() ? shownParts[index] : juce::Rectangle<int>();
     };
-    const auto before = shownPart(playingBeat);
-    const auto after = shownPart(beat);
+    const auto changed = shownPart(playingBeat).getUnion(shownPart(beat));
 
+    // As one area: the window system clears and uploads each area it is asked for on its own, and the two
+    // segments are neighbours.
     playingBeat = beat;
-    for (const auto& part : {before, after})
-        if (!part.isEmpty())
-            repaint(part);
+    if (!changed.isEmpty())
+        repaint(changed);
 }
 
 juce::Colour RhythmWheel::getSegmentColour(int index) const

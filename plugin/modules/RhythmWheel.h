@@ -86,6 +86,7 @@ private:
     juce::Colour idleColour(int index) const;
     // The wheel with every segment in its own colour, or every one in the playhead's.
     juce::Image picture(bool allPlaying) const;
+    void drawShownPart(juce::Graphics& g, const juce::Image& image) const;
     // Draws the pictures again, for a change of anything but the playhead.
     void redraw();
     void setUpLabel(juce::Label& label, std::atomic<float>* value, const juce::String& text, float fontHeight,

@@ -48,15 +48,6 @@ void Step::disabledState(juce::Graphics& g)
     fill(g, unselectedColour);
 }
 
-void Step::setPlaying(bool isPlaying)
-{
-    if (playing == isPlaying)
-        return;
-
-    playing = isPlaying;
-    repaint();
-}
-
 void Step::paintButton(juce::Graphics& g, bool highlighted, bool)
 {
     if (selected)

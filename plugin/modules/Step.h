@@ -14,8 +14,8 @@ public:
     void setStateOff() { selected = false; }
     bool isSelected() const { return selected; }
 
-    // Marks the step sounding now with a bar in the playhead colour along its foot.
-    void setPlaying(bool isPlaying);
+    // Marks the step sounding now with a bar in the playhead colour along its foot; the row draws it again.
+    void setPlaying(bool isPlaying) { playing = isPlaying; }
     bool isPlaying() const { return playing; }
 
     void enabledState(juce::Graphics& g);

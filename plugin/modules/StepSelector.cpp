@@ -61,10 +61,23 @@ void StepSelector::generateSteps(float numberOfSteps)
     resized();
 }
 
+// The steps whose mark changes are drawn again as one area, as the wheel's segments are.
 void StepSelector::setPlayingStep(int number)
 {
+    juce::Rectangle<int> changed;
     for (std::size_t i = 0; i < steps.size(); ++i)
-        steps[i]->setPlaying(static_cast<int>(i) + 1 == number);
+    {
+        auto& step = *steps[i];
+        const bool playing = static_cast<int>(i) + 1 == number;
+        if (step.isPlaying() == playing)
+            continue;
+
+        step.setPlaying(playing);
+        if (step.isVisible())
+            changed = changed.getUnion(step.getBounds());
+    }
+    if (!changed.isEmpty())
+        repaint(changed);
 }
 
 void StepSelector::stepClicked(Step* clicked, int number)
