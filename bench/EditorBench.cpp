@@ -213,27 +213,34 @@ BENCHMARK(BM_EditorRefresh)->Unit(benchmark::kMicrosecond);
 } // namespace
 namespace
 {
-// Drawing what the playhead changes as it moves on a step of the first module (its segment's corner of the
-// wheel, where the window system would ask for it), and of its step row's two buttons.
+// One step of the playhead on the first module of the densest pattern, drawn as the window system draws it:
+// each area the step asks for cleared, then the window drawn once within them all.
 void BM_PlayheadStepPaint(benchmark::State& state)
 {
-    QuorvinAudioProcessor processor;
-    std::unique_ptr<juce::AudioProcessorEditor> editor{processor.createEditor()};
-    auto& wheel = WindowPage(*editor).find("gui/module0/wheel");
-    auto& row = WindowPage(*editor).find("gui/module0/stepRow");
-    const auto wheelArea = editor->getLocalArea(&wheel, wheel.getLocalBounds());
-    const auto segmentCorner =
-        wheelArea.withWidth(wheelArea.getWidth() / 2).withHeight(wheelArea.getHeight() / 2);
-    const auto rowArea = editor->getLocalArea(&row, row.getLocalBounds());
+    ProcessorHarness host{48000.0, 512};
+    host.makeDensestPattern();
+    std::unique_ptr<juce::AudioProcessorEditor> editor{host.processor.createEditor()};
+    auto& module = WindowPage(*editor).moduleList().getModule(0);
+    auto& wheel = WindowPage(module).wheel();
+    auto& row = WindowPage(module).stepRow();
 
-    juce::Image screen{juce::Image::RGB, editor->getWidth(), editor->getHeight(), true};
+    juce::Image screen{juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true};
+    int beat = 0;
     for (auto _ : state)
-        for (const auto area : {segmentCorner, rowArea.withWidth(rowArea.getWidth() / 2)})
-        {
-            juce::Graphics g{screen};
-            g.reduceClipRegion(area);
-            editor->paintEntireComponent(g, false);
-        }
+    {
+        const auto from = beat;
+        beat = beat % row.getNumSteps() + 1;
+        module.setPlayingBeat(beat);
+
+        juce::RectangleList<int> areas;
+        areas.add(editor->getLocalArea(&wheel, wheel.playheadArea(from, beat)));
+        areas.add(editor->getLocalArea(&row, row.playheadArea(from, beat)));
+        for (const auto& area : areas)
+            screen.clear(area);
+        juce::LowLevelGraphicsSoftwareRenderer context{screen, {}, areas};
+        juce::Graphics g{context};
+        editor->paintEntireComponent(g, false);
+    }
 }
 BENCHMARK(BM_PlayheadStepPaint)->Unit(benchmark::kMicrosecond);
 } // namespace

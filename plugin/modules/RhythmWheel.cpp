@@ -264,19 +264,21 @@ void RhythmWheel::setPlayingBeat(int beat)
     if (beat == playingBeat)
         return;
 
-    // Only what shows of the two segments whose colour changes is drawn again.
-    const auto shownPart = [this](int number)
-    {
-        const auto index = static_cast<std::size_t>(number - 1);
-        return number > 0 && index < shownParts.size() ? shownParts[index] : juce::Rectangle<int>();
-    };
-    const auto changed = shownPart(playingBeat).getUnion(shownPart(beat));
-
-    // As one area: the window system clears and uploads each area it is asked for on its own, and the two
-    // segments are neighbours.
+    const auto changed = playheadArea(playingBeat, beat);
     playingBeat = beat;
     if (!changed.isEmpty())
         repaint(changed);
+}
+
+// Only what shows of the two segments whose colour changes is drawn again, as one area: the window system
+// clears and uploads each area it is asked for on its own, and the two segments are neighbours.
+juce::Rectangle<int> RhythmWheel::playheadArea(int from, int to) const
+{
+    juce::Rectangle<int> area;
+    for (const auto number : {from, to})
+        if (const auto index = static_cast<std::size_t>(number - 1); number > 0 && index < shownParts.size())
+            area = area.getUnion(shownParts[index]);
+    return area;
 }
 
 juce::Colour RhythmWheel::getSegmentColour(int index) const

@@ -57,6 +57,8 @@ public:
     // The beat sounding now (from 1), or 0 when none of this module's does.
     void setPlayingBeat(int beat);
     int getPlayingBeat() const { return playingBeat; }
+    // What the playhead moving from one beat to another draws again.
+    juce::Rectangle<int> playheadArea(int from, int to) const;
 
     segmentStates getSegmentState(int index) const { return states[static_cast<std::size_t>(index)]; }
 

@@ -61,23 +61,30 @@ void StepSelector::generateSteps(float numberOfSteps)
     resized();
 }
 
-// The steps whose mark changes are drawn again as one area, as the wheel's segments are.
 void StepSelector::setPlayingStep(int number)
 {
-    juce::Rectangle<int> changed;
+    int before = 0;
     for (std::size_t i = 0; i < steps.size(); ++i)
     {
-        auto& step = *steps[i];
-        const bool playing = static_cast<int>(i) + 1 == number;
-        if (step.isPlaying() == playing)
-            continue;
-
-        step.setPlaying(playing);
-        if (step.isVisible())
-            changed = changed.getUnion(step.getBounds());
+        const auto stepNumber = static_cast<int>(i) + 1;
+        if (steps[i]->isPlaying())
+            before = stepNumber;
+        steps[i]->setPlaying(stepNumber == number);
     }
-    if (!changed.isEmpty())
-        repaint(changed);
+
+    if (before != number)
+        repaint(playheadArea(before, number));
+}
+
+// The steps whose mark changes are drawn again as one area, as the wheel's segments are.
+juce::Rectangle<int> StepSelector::playheadArea(int from, int to) const
+{
+    juce::Rectangle<int> area;
+    for (const auto number : {from, to})
+        if (number > 0 && number <= getNumSteps())
+            if (const auto& step = *steps[static_cast<std::size_t>(number - 1)]; step.isVisible())
+                area = area.getUnion(step.getBounds());
+    return area;
 }
 
 void StepSelector::stepClicked(Step* clicked, int number)

@@ -28,6 +28,8 @@ public:
 
     // Marks the step sounding now (from 1), or none (0).
     void setPlayingStep(int number);
+    // What the playhead moving from one step to another draws again.
+    juce::Rectangle<int> playheadArea(int from, int to) const;
 
     static constexpr int stepsPerPage = 6;
     int getPage() const { return page; }
