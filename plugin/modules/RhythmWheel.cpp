@@ -133,7 +133,7 @@ void RhythmWheel::resized()
 }
 
 // The wheel is copied from pictures of it, drawn again only when what it shows changes: the playhead moving
-// from one segment to the next draws no path, only the playing segment from the playhead's picture.
+// from one segment to the next draws no path, only the playing segment's picture over the idle wheel.
 void RhythmWheel::paint(juce::Graphics& g)
 {
     const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
@@ -142,39 +142,54 @@ void RhythmWheel::paint(juce::Graphics& g)
     {
         pictureScale = scale;
         idlePicture = picture(false);
-        playheadPicture = {};
+        playingSegments.clear();
     }
-    drawShownPart(g, idlePicture);
+    const auto toWheel = juce::AffineTransform::scale(
+        static_cast<float>(getWidth()) / static_cast<float>(idlePicture.getWidth()),
+        static_cast<float>(getHeight()) / static_cast<float>(idlePicture.getHeight()));
+    const auto clip = g.getClipBounds();
 
-    for (const auto& [slice, index] : segments)
-        if (index + 1 == playingBeat && slice.getBounds().intersects(g.getClipBounds().toFloat()))
-        {
-            if (!playheadPicture.isValid())
-                playheadPicture = picture(true);
-
-            juce::Graphics::ScopedSaveState unclipped{g};
-            g.reduceClipRegion(slice);
-            drawShownPart(g, playheadPicture);
-        }
-}
-
-// Copies only what the clip leaves of the picture, placed as the whole picture would be: the renderer walks
-// every row of the image it is given, and a playhead step asks for a few rows of a segment.
-void RhythmWheel::drawShownPart(juce::Graphics& g, const juce::Image& image) const
-{
-    const auto toWheel =
-        juce::AffineTransform::scale(static_cast<float>(getWidth()) / static_cast<float>(image.getWidth()),
-                                     static_cast<float>(getHeight()) / static_cast<float>(image.getHeight()));
-    const auto part = g.getClipBounds()
-                          .toFloat()
+    // Only what the clip leaves of the wheel's picture: the renderer walks every row of the image it is
+    // given, and a playhead step asks for a few rows of a segment.
+    const auto part = clip.toFloat()
                           .transformedBy(toWheel.inverted())
                           .getSmallestIntegerContainer()
                           .expanded(1)
-                          .getIntersection(image.getBounds());
+                          .getIntersection(idlePicture.getBounds());
     if (!part.isEmpty())
         g.drawImageTransformed(
-            image.getClippedImage(part),
+            idlePicture.getClippedImage(part),
             juce::AffineTransform::translation(part.getPosition().toFloat()).followedBy(toWheel));
+
+    const auto playing = static_cast<std::size_t>(playingBeat - 1);
+    if (playingBeat > 0 && playing < shownParts.size() && shownParts[playing].intersects(clip))
+    {
+        if (playingSegments.empty())
+            drawPlayingSegments();
+
+        const auto& [at, segment] = playingSegments[playing];
+        g.drawImageTransformed(segment, juce::AffineTransform::translation(at.toFloat()).followedBy(toWheel));
+    }
+}
+
+// Each segment in the playhead's colour, cut from the playhead's picture along the segment's own edge, over
+// what of the wheel shows of it.
+void RhythmWheel::drawPlayingSegments()
+{
+    const auto playhead = picture(true);
+    for (const auto& [slice, index] : segments)
+    {
+        const auto part = (shownParts[static_cast<std::size_t>(index)].toFloat() * pictureScale)
+                              .getSmallestIntegerContainer()
+                              .getIntersection(playhead.getBounds());
+        juce::Image segment{juce::Image::ARGB, juce::jmax(1, part.getWidth()),
+                            juce::jmax(1, part.getHeight()), true};
+        juce::Graphics g{segment};
+        g.addTransform(juce::AffineTransform::translation(-part.getPosition().toFloat()));
+        g.reduceClipRegion(slice, juce::AffineTransform::scale(pictureScale));
+        g.drawImageAt(playhead, 0, 0);
+        playingSegments.emplace_back(part.getPosition(), std::move(segment));
+    }
 }
 
 juce::Image RhythmWheel::picture(bool allPlaying) const
@@ -211,7 +226,7 @@ juce::Image RhythmWheel::picture(bool allPlaying) const
 void RhythmWheel::redraw()
 {
     idlePicture = {};
-    playheadPicture = {};
+    playingSegments.clear();
     repaint();
 }
 

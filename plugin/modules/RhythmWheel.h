@@ -88,7 +88,7 @@ private:
     juce::Colour idleColour(int index) const;
     // The wheel with every segment in its own colour, or every one in the playhead's.
     juce::Image picture(bool allPlaying) const;
-    void drawShownPart(juce::Graphics& g, const juce::Image& image) const;
+    void drawPlayingSegments();
     // Draws the pictures again, for a change of anything but the playhead.
     void redraw();
     void setUpLabel(juce::Label& label, std::atomic<float>* value, const juce::String& text, float fontHeight,
@@ -117,7 +117,9 @@ private:
     std::vector<segmentStates> states;
     Shown shown;
     juce::Image idlePicture;
-    juce::Image playheadPicture;
+    // Of each segment, where its picture in the playhead's colour sits on the wheel's picture, and the
+    // picture.
+    std::vector<std::pair<juce::Point<int>, juce::Image>> playingSegments;
     float pictureScale = 1.0f;
     int playingBeat = 0;
     juce::Rectangle<float> wheelArea;
