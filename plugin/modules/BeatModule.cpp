@@ -70,16 +70,31 @@ void BeatModule::setPlayingBeat(int beat)
 // The playing module wears a thin outline in the playhead colour; otherwise the panel draws nothing.
 void BeatModule::paintOverChildren(juce::Graphics& g)
 {
-    // A repaint inside the strips (the playhead moving on) leaves the outline as it is.
-    if (playingBeat == 0 || getLocalBounds().reduced(outlineStrip).contains(g.getClipBounds()))
+    if (playingBeat == 0)
         return;
 
+    // Only the outline's strips are drawn: a playhead step inside them leaves the outline as it is.
+    g.excludeClipRegion(getLocalBounds().reduced(outlineStrip));
+    if (g.isClipEmpty())
+        return;
+
+    // Stroked once for the panel's size, as finely as Graphics strokes it for the display's scale.
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (outline.isEmpty() || scale != outlineScale)
+    {
+        juce::Path edge;
+        edge.addRoundedRectangle(getLocalBounds().toFloat().reduced(1.0f), 8.0f);
+        outline.clear();
+        juce::PathStrokeType(2.0f).createStrokedPath(outline, edge, {}, scale);
+        outlineScale = scale;
+    }
     g.setColour(Palette::playhead.withAlpha(0.7f));
-    g.drawRoundedRectangle(getLocalBounds().toFloat().reduced(1.0f), 8.0f, 2.0f);
+    g.fillPath(outline);
 }
 
 void BeatModule::resized()
 {
+    outline.clear();
     rhythmDisplay.setBounds(0, 0, 193, 223);
     beatSelector.setBounds(7, 220, 178, 151);
     stepValues.setBounds(7, 197, 178, 20);

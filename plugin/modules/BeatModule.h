@@ -53,6 +53,9 @@ private:
     StepLane stepLane;
     bool beingDragged = false;
     int playingBeat = 0;
+    // The playing module's outline, stroked once for its size and the display's scale.
+    juce::Path outline;
+    float outlineScale = 1.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(BeatModule)
 };
