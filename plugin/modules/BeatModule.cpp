@@ -39,6 +39,13 @@ void BeatModule::setModuleOnState(bool on)
     WindowEdits::store(*this, *values.moduleTurnedOn, on ? 1.0f : 0.0f);
 }
 
+// A panel taken by the mouse may be dragged over the others, which then show around its wheel.
+void BeatModule::setBeingDragged(bool dragged)
+{
+    beingDragged = dragged;
+    rhythmDisplay.getWheel().standOnGround(!dragged);
+}
+
 void BeatModule::refresh()
 {
     rhythmDisplay.getWheel().refresh();

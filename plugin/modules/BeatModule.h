@@ -25,7 +25,7 @@ public:
     bool getModuleOnState() const { return values.moduleTurnedOn->load() != 0.0f; }
     void setModuleOnState(bool on);
     bool isBeingDragged() const { return beingDragged; }
-    void setBeingDragged(bool dragged) { beingDragged = dragged; }
+    void setBeingDragged(bool dragged);
 
     // Shows what the module's stored values hold now, redrawing only what changed.
     void refresh();

@@ -141,7 +141,7 @@ void RhythmWheel::paint(juce::Graphics& g)
     if (!idlePicture.isValid() || scale != pictureScale)
     {
         pictureScale = scale;
-        idlePicture = picture(false);
+        idlePicture = onGround ? standingOnTheGround(picture(false)) : picture(false);
         playingSegments.clear();
     }
     const auto toWheel = juce::AffineTransform::scale(
@@ -190,6 +190,26 @@ void RhythmWheel::drawPlayingSegments()
         g.drawImageAt(playhead, 0, 0);
         playingSegments.emplace_back(part.getPosition(), std::move(segment));
     }
+}
+
+void RhythmWheel::standOnGround(bool shouldStandOnGround)
+{
+    if (onGround == shouldStandOnGround)
+        return;
+
+    onGround = shouldStandOnGround;
+    redraw();
+}
+
+// The picture over the window's ground, as the window shows it, in an image with no alpha: the renderer
+// copies its rows where it blends those of a picture with alpha.
+juce::Image RhythmWheel::standingOnTheGround(const juce::Image& image)
+{
+    juce::Image ground{juce::Image::RGB, image.getWidth(), image.getHeight(), false};
+    juce::Graphics g{ground};
+    g.fillAll(Palette::windowGround);
+    g.drawImageAt(image, 0, 0);
+    return ground;
 }
 
 juce::Image RhythmWheel::picture(bool allPlaying) const

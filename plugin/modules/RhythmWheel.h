@@ -62,6 +62,10 @@ public:
 
     segmentStates getSegmentState(int index) const { return states[static_cast<std::size_t>(index)]; }
 
+    // Whether the wheel stands on the window's ground (its panel in its place in the row), or may be over
+    // other panels (its panel taken by the mouse).
+    void standOnGround(bool shouldStandOnGround);
+
 private:
     // What the wheel shows of the stored values: taken in by refresh() and the wheel's own edits alone, so a
     // paint of any part of the wheel draws the same pattern as the rest of it.
@@ -88,6 +92,7 @@ private:
     juce::Colour idleColour(int index) const;
     // The wheel with every segment in its own colour, or every one in the playhead's.
     juce::Image picture(bool allPlaying) const;
+    static juce::Image standingOnTheGround(const juce::Image& image);
     void drawPlayingSegments();
     // Draws the pictures again, for a change of anything but the playhead.
     void redraw();
@@ -116,6 +121,7 @@ private:
     SegmentColours segmentColours;
     std::vector<segmentStates> states;
     Shown shown;
+    bool onGround = true;
     juce::Image idlePicture;
     // Of each segment, where its picture in the playhead's colour sits on the wheel's picture, and the
     // picture.

@@ -731,6 +731,48 @@ TEST_F(EditorWindow, AMovingPlayheadLeavesWhatAWholeRepaintShows)
     }
 }
 
+// A panel held by the mouse and dragged over its playing neighbour shows the neighbour around its wheel, as
+// the playhead moves on under it; let go, the window shows what a whole repaint shows.
+TEST_F(EditorWindow, APanelDraggedOverAPlayingOneShowsItAroundItsWheel)
+{
+    auto& list = page().moduleList();
+    auto& held = list.getModule(1);
+    auto& heldWheel = WindowPage(held).wheel();
+    BlockRunner host{processor, 48000.0, 512};
+    host.play(50176, {512}); // module 0's third beat
+    waitForTheWindow(100);
+    const auto before = ScreenGrab::settled(window);
+    ASSERT_TRUE(before.isValid()) << "the display can be read";
+
+    // 100 pixels to the left (short of the swap at half a panel): the held wheel's corner, outside its disc,
+    // lies over the segments of module 0's wheel.
+    const auto start = inWindow(held, {205.0f, 100.0f});
+    press(held, {205.0f, 100.0f});
+    sendMouse({start.x - 100.0f, start.y}, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier));
+    const auto corner = inWindow(heldWheel, {3.0f, 30.0f}).toInt();
+    ASSERT_NE(before.getPixelAt(corner.x, corner.y), Palette::windowGround) << "the corner is over a wheel";
+
+    for (const auto beat : {3, 4})
+    {
+        SCOPED_TRACE(beat);
+        if (beat == 4)
+            host.play(24064, {512});
+        waitForTheWindow(100);
+        EXPECT_EQ(WindowPage(list.getModule(0)).wheel().getPlayingBeat(), beat);
+        const auto shown = ScreenGrab::settled(window);
+        EXPECT_EQ(shown.getPixelAt(corner.x, corner.y), before.getPixelAt(corner.x, corner.y));
+    }
+
+    sendMouse({start.x - 100.0f, start.y}, {});
+    juce::ModifierKeys::currentModifiers = {};
+    waitForTheWindow(100);
+    const auto shown = ScreenGrab::settled(window);
+    window.repaint();
+    EXPECT_EQ(ScreenGrab::differingPixels(shown, ScreenGrab::settled(window)), 0);
+    host.transport.playing = false;
+    host.process(512);
+}
+
 // Each step's note box names the note the engine plays for it, in a factory pattern that moves steps by
 // octaves; the octave buttons still move the semitone offset by 12.
 TEST_F(EditorWindow, NoteBoxesNameTheNotesThatPlay)
