@@ -263,6 +263,7 @@ void RhythmWheel::layOutSegments()
 
     segments.clear();
     shownParts.clear();
+    playingSegments.clear();
 
     for (int i = 0; i < shown.count; ++i)
     {
