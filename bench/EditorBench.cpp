@@ -196,6 +196,7 @@ BENCHMARK(BM_MessageThreadPerInstance)
     ->Args({1, 0, plain})
     ->Args({16, 1, quorvins})
     ->Args({16, 1, plain})
+    ->Args({16, 1, plainMoving})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 } // namespace
