@@ -11,7 +11,9 @@ Sequencer::Sequencer(std::map<std::string, std::atomic<float>*>& parameterValues
         rhythmModules.push_back(std::make_unique<RhythmModule>(parameterValues, r));
         readOrder.push_back(rhythmModules.back()->getValues().moduleReadOrder);
     }
+    scheduler.followKeys(&keys);
 
+    baseNote = RawValues::find(RawValues::from(parameterValues), ParameterIds::midiNoteNumber);
     barOffset = RawValues::find(RawValues::from(parameterValues), ParameterIds::barOffset);
     fill = RawValues::find(RawValues::from(parameterValues), ParameterIds::fill);
     patternSeed = RawValues::find(RawValues::from(parameterValues), ParameterIds::patternSeed);
@@ -42,6 +44,11 @@ Bars Sequencer::layOutModules()
     return Bars{runningBars};
 }
 
+void Sequencer::readKeys(IncomingMidi& incoming)
+{
+    keys.read(incoming, static_cast<int>(ParameterFamilies::midiNoteNumber.clamp(baseNote->load())));
+}
+
 void Sequencer::generateMidi(std::list<qvMidiMessage>& out, const HostPosition& position, int numSamples)
 {
     const auto change = clock.startBlock(position, layOutModules(), numSamples);
@@ -56,6 +63,7 @@ void Sequencer::generateMidi(std::list<qvMidiMessage>& out, const HostPosition& 
     }
 
     scheduler.finishBlock(out, clock.playsLoop());
+    keys.finishBlock();
 }
 
 StepDecision::PatternDice Sequencer::readDice() const

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/HostPosition.h"
+#include "engine/IncomingMidi.h"
+#include "engine/KeyTimeline.h"
 #include "engine/LoopClock.h"
 #include "engine/NoteScheduler.h"
 #include "engine/RhythmModule.h"
@@ -24,6 +26,13 @@ public:
     // Free (false) runs the loop on the engine's own clock; Sync (true) follows the host's position.
     void setFollowsHost(bool shouldFollowHost) { clock.setFollowsHost(shouldFollowHost); }
     void setOutputChannel(int channel) { scheduler.setOutputChannel(channel); }
+    void setKeySettings(const KeySettings& settings) { keys.setSettings(settings); }
+
+    // Reads the block's incoming MIDI before the block is played (or not played, the transport stopped):
+    // marks the keys taken for control, which are not to be passed on, and sets up the block's keys.
+    void readKeys(IncomingMidi& incoming);
+
+    // Plays the block, its notes following the keys read for it.
     void generateMidi(std::list<qvMidiMessage>& out, const HostPosition& position, int numSamples);
 
     // Ends every sounding note at offset 0, for a stopped transport.
@@ -44,6 +53,7 @@ public:
 
     const LoopClock& getClock() const { return clock; }
     const NoteScheduler& getScheduler() const { return scheduler; }
+    const KeyTimeline& getKeys() const { return keys; }
     const RhythmModule& getModule(int moduleSlot) const
     {
         return *rhythmModules[static_cast<size_t>(moduleSlot)];
@@ -53,11 +63,13 @@ private:
     Bars layOutModules();
 
     LoopClock clock;
+    KeyTimeline keys;
     NoteScheduler scheduler;
     std::vector<std::atomic<float>*> readOrder;
     std::vector<std::unique_ptr<RhythmModule>> rhythmModules;
     StepDecision::PatternDice readDice() const;
 
+    std::atomic<float>* baseNote;
     std::atomic<float>* barOffset;
     std::atomic<float>* fill;
     std::atomic<float>* patternSeed;
