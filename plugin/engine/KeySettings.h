@@ -18,6 +18,11 @@ struct KeySettings
     Mode mode = Mode::off;
     bool followsVelocity = false;
 
+    bool operator==(const KeySettings& other) const
+    {
+        return channel == other.channel && mode == other.mode && followsVelocity == other.followsVelocity;
+    }
+
     bool gates() const { return mode == Mode::hold || mode == Mode::retrigger; }
     bool listensOn(int messageChannel) const { return channel == anyChannel || channel == messageChannel; }
 };

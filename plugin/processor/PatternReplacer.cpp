@@ -22,8 +22,9 @@ void removeHostSettings(juce::ValueTree& state)
 } // namespace
 
 PatternReplacer::PatternReplacer(juce::AudioProcessorValueTreeState& parameterStore, ParameterState& state,
-                                 std::atomic<int>& channel, Replaced onReplaced)
-    : store(parameterStore), parameters(state), outputChannel(channel), replaced(std::move(onReplaced))
+                                 std::atomic<int>& channel, KeyInputSettings& keys, Replaced onReplaced)
+    : store(parameterStore), parameters(state), outputChannel(channel), keyInput(keys),
+      replaced(std::move(onReplaced))
 {
     store.state.addChild(NameTree::create(untitledName), 0, nullptr);
     defaultState = store.copyState();
@@ -115,6 +116,7 @@ juce::ValueTree PatternReplacer::current() const
 {
     auto state = store.copyState();
     state.setProperty(channelProperty, outputChannel.load(), nullptr);
+    keyInput.writeInto(state);
     parameters.writeRawValuesInto(state);
     return state;
 }
@@ -133,6 +135,9 @@ void PatternReplacer::replace(juce::ValueTree state, const juce::String& newName
     else if (channel == Channel::fromHostState)
         outputChannel.store(defaultChannel);
     state.removeProperty(channelProperty, nullptr);
+    if (channel != Channel::kept)
+        keyInput.readFrom(state, channel == Channel::fromHostState);
+    KeyInputSettings::removeFrom(state);
 
     // Taken in place: replacing the store's tree would make it look up each of its parameters' entries in
     // the new tree again.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processor/KeyInputSettings.h"
 #include "processor/ParameterState.h"
 #include "processor/PresetChooser.h"
 
@@ -39,9 +40,9 @@ public:
     static const juce::Identifier timelineProperty;
     static const juce::Identifier programProperty;
 
-    // The output channel travels with the pattern in preset files and the host's state.
+    // The output channel and the keys' settings travel with the pattern in preset files and the host's state.
     PatternReplacer(juce::AudioProcessorValueTreeState& store, ParameterState& parameters,
-                    std::atomic<int>& outputChannel, Replaced replaced);
+                    std::atomic<int>& outputChannel, KeyInputSettings& keyInput, Replaced replaced);
 
     // Any command first makes sure the preset folder exists and holds the factory patterns; "load beat" and
     // Save As choose their file through the chooser, if there is one.
@@ -52,8 +53,8 @@ public:
     bool loadFile(const juce::File& file);
     bool saveFile(const juce::File& file);
 
-    // A factory pattern by number, loaded as its file is; the output channel stays as it is, since a
-    // factory pattern carries none. False for a number that names none.
+    // A factory pattern by number, loaded as its file is; the output channel and the keys' settings stay as
+    // they are, since a factory pattern carries none. False for a number that names none.
     bool loadFactoryPattern(int index);
 
     // The pattern of a host's state (its own settings are the processor's to read).
@@ -72,8 +73,8 @@ public:
     static bool holdsPattern(const std::unique_ptr<juce::XmlElement>& xml);
 
 private:
-    // Where the output channel comes from: a host's state sets it (one from before the choice plays on the
-    // default), a preset file sets it only if it names one, a factory pattern never does.
+    // Where the output channel and the keys' settings come from: a host's state sets them (one from before
+    // the choice plays on the defaults), a preset file sets those it names, a factory pattern never does.
     enum class Channel
     {
         fromHostState,
@@ -90,6 +91,7 @@ private:
     juce::AudioProcessorValueTreeState& store;
     ParameterState& parameters;
     std::atomic<int>& outputChannel;
+    KeyInputSettings& keyInput;
     Replaced replaced;
     PresetChooser* presetChooser = nullptr;
     juce::ValueTree defaultState;

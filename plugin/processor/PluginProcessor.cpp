@@ -36,7 +36,7 @@ QuorvinAudioProcessor::QuorvinAudioProcessor(const std::vector<ParameterPlace>& 
 
     parameterState = std::make_unique<ParameterState>(places, parameterValues, &valueTreeState);
     sequencer = std::make_unique<Sequencer>(parameterValues);
-    patterns = std::make_unique<PatternReplacer>(valueTreeState, *parameterState, outputChannel,
+    patterns = std::make_unique<PatternReplacer>(valueTreeState, *parameterState, outputChannel, keyInput,
                                                  [this](PatternReplacer::Source source)
                                                  { patternReplaced(source); });
 
@@ -90,6 +90,8 @@ void QuorvinAudioProcessor::prepareToPlay(double newSampleRate, int newSamplesPe
     transportReader.prepare(newSampleRate);
     sampleRate = newSampleRate;
     samplesPerBlock = newSamplesPerBlock;
+    // Room for every message the incoming MIDI can hand to the keys, at the largest size MIDI 1.0 gives.
+    passedOn.ensureSize(IncomingMidi::capacity * (sizeof(juce::int32) + sizeof(juce::uint16) + 3));
 }
 
 void QuorvinAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -103,6 +105,9 @@ void QuorvinAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
 
     if (hostPlayHead == nullptr)
         return;
+
+    readKeys(midi, keyInput.load());
+    leaveOutTakenKeys(midi);
 
     HostPosition position;
     std::list<qvMidiMessage> messages;
@@ -164,10 +169,47 @@ void QuorvinAudioProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffe
     for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
         buffer.clear(channel, 0, buffer.getNumSamples());
 
+    // The keys are read as if off and everything passes on: a key pressed meanwhile passes on as its note-off
+    // will later, and a key held from before is let go.
+    auto settings = keyInput.load();
+    settings.mode = KeySettings::Mode::off;
+    readKeys(midi, settings);
+
     std::list<qvMidiMessage> messages;
     endNotesAndRewind(messages);
     publishPlayhead(-1, 0, -1.0);
     writeMessages(messages, midi);
+}
+
+// The incoming messages reach the engine as plain values.
+void QuorvinAudioProcessor::readKeys(const juce::MidiBuffer& midi, const KeySettings& settings)
+{
+    incoming.clear();
+    for (const auto metadata : midi)
+        if (!incoming.add(metadata.samplePosition, metadata.data, metadata.numBytes))
+            break;
+
+    sequencer->setKeySettings(settings);
+    sequencer->readKeys(incoming);
+}
+
+// The keys taken for control are left out; the rest keep their order and samples, a message past what the
+// engine holds too. Rewritten in place: the buffer already has room for what it held.
+void QuorvinAudioProcessor::leaveOutTakenKeys(juce::MidiBuffer& midi)
+{
+    bool anyTaken = false;
+    for (std::size_t i = 0; i < incoming.size(); ++i)
+        anyTaken = anyTaken || incoming[i].takenByKeys;
+    if (!anyTaken)
+        return;
+
+    passedOn.clear();
+    std::size_t index = 0;
+    for (const auto metadata : midi)
+        if (index >= incoming.size() || !incoming[index++].takenByKeys)
+            passedOn.addEvent(metadata.data, metadata.numBytes, metadata.samplePosition);
+    midi.clear();
+    midi.addEvents(passedOn, 0, -1, 0);
 }
 
 void QuorvinAudioProcessor::publishPlayhead(int moduleSlot, int beat, double loopBars)
@@ -233,6 +275,12 @@ void QuorvinAudioProcessor::setOutputChannel(int channel)
     const auto legal = PatternReplacer::legalChannel(channel);
 
     if (outputChannel.exchange(legal) != legal)
+        updateHostDisplay(juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged(true));
+}
+
+void QuorvinAudioProcessor::setKeySettings(const KeySettings& settings)
+{
+    if (keyInput.store(settings))
         updateHostDisplay(juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged(true));
 }
 

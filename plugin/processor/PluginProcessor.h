@@ -2,9 +2,11 @@
 
 #include "editor/EditHistory.h"
 #include "editor/HostGestures.h"
+#include "engine/IncomingMidi.h"
 #include "engine/ParameterFamilies.h"
 #include "engine/TransportReader.h"
 #include "modules/RawValueSource.h"
+#include "processor/KeyInputSettings.h"
 #include "processor/ParameterState.h"
 #include "processor/PatternReplacer.h"
 #include "processor/RestartAcknowledger.h"
@@ -80,6 +82,12 @@ public:
     void setOutputChannel(int channel);
     int getOutputChannel() const { return outputChannel.load(); }
 
+    // How a MIDI keyboard plays the pattern: its channel, what its keys do, whether their velocity scales the
+    // notes'. The keys taken for control are not passed on; every other incoming message is, unchanged, in
+    // order and at its sample. Kept as the output channel is; a change marks the project changed.
+    void setKeySettings(const KeySettings& settings);
+    KeySettings getKeySettings() const { return keyInput.load(); }
+
     // The step sounding as the last block ended, published by the audio thread for the window: its module
     // slot (-1 while nothing plays) and beat (from 1), and the loop's position in bars.
     struct Playhead
@@ -102,6 +110,8 @@ public:
 private:
     void patternReplaced(PatternReplacer::Source source);
     void endNotesAndRewind(std::list<qvMidiMessage>& messages);
+    void readKeys(const juce::MidiBuffer& midi, const KeySettings& settings);
+    void leaveOutTakenKeys(juce::MidiBuffer& midi);
     void writeMessages(std::list<qvMidiMessage>& messages, juce::MidiBuffer& midi);
     void publishPlayhead(int moduleSlot, int beat, double loopBars);
     bool readTransport(juce::AudioPlayHead& hostPlayHead, int numSamples, HostPosition& position);
@@ -116,6 +126,9 @@ private:
     std::unique_ptr<Sequencer> sequencer;
     std::atomic<bool> followsHost{false};
     std::atomic<int> outputChannel{PatternReplacer::defaultChannel};
+    KeyInputSettings keyInput;
+    IncomingMidi incoming;
+    juce::MidiBuffer passedOn; // the incoming MIDI less the keys taken, made without allocating
     std::atomic<bool> notesToEnd{false};
     std::atomic<int> playingSlot{-1};
     std::atomic<int> playingBeat{0};

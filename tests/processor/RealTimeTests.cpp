@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -63,11 +64,21 @@ void operator delete[](void* p, std::size_t) noexcept
     std::free(p);
 }
 
+// Keys come in as well, held and let go, so that the pattern is gated and moved and the taken keys are
+// left out of what passes on.
 TEST(RealTime, ProcessBlockAllocatesNothingAfterWarmUp)
 {
     ProcessorHarness host;
     host.makeDensestPattern();
-    host.processUntil(200000, 512); // warm-up
+    host.processor.setKeySettings({KeySettings::anyChannel, KeySettings::Mode::hold, true});
+    std::array<juce::MidiBuffer, 4> keys;
+    keys[0].addEvent(juce::MidiMessage::noteOn(1, 40, 0.5f), 0);
+    keys[0].addEvent(juce::MidiMessage::controllerEvent(1, 7, 9), 0);
+    keys[1].addEvent(juce::MidiMessage::noteOn(1, 43, 0.9f), 0);
+    keys[2].addEvent(juce::MidiMessage::noteOff(1, 40), 0);
+    keys[3].addEvent(juce::MidiMessage::noteOff(1, 43), 0);
+    for (int block = 0; block < 400; ++block)
+        host.render(512, keys[static_cast<std::size_t>(block % 4)]); // warm-up
 
     const int sizes[] = {64, 512, 1, 2048, 333, 7};
     std::size_t notesPlayed = 0;
@@ -82,7 +93,7 @@ TEST(RealTime, ProcessBlockAllocatesNothingAfterWarmUp)
             host.setRaw("resetLoop", 1.0f);
 
         countingAllocations = true;
-        host.render(sizes[block % 6]);
+        host.render(sizes[block % 6], keys[static_cast<std::size_t>(block / 7 % 4)]);
         countingAllocations = false;
 
         notesPlayed += static_cast<std::size_t>(host.midi.getNumEvents());
