@@ -40,6 +40,7 @@ public:
         // Drawn last, so that the timing of every case stays what it was before steps had chances.
         makeDecisions(c.pattern);
         makeFillAndLocates(c.transport);
+        makeKeys(c);
         return c;
     }
 
@@ -184,6 +185,59 @@ private:
         }
     }
 
+    // Keys at any sample of any block, and on or beside the samples of the notes played without keys: chords,
+    // releases, keys on other channels, note-ons of velocity 0, and keys that move notes out of range.
+    void makeKeys(RandomCase& c)
+    {
+        using Key = Model::Transport::Key;
+        auto& t = c.transport;
+        if (chance(0.4))
+            return;
+        std::vector<std::int64_t> noteSamples;
+        for (const auto& event : Model::play(c.pattern, t).events)
+            if (event.noteOn)
+                noteSamples.push_back(event.sample);
+        t.keyMode = static_cast<Model::Transport::KeyMode>(between(0, 2));
+        t.inputChannel = chance(0.6) ? 0 : between(1, 3);
+        t.followsVelocity = chance(0.3);
+
+        const auto stop = std::accumulate(t.blockSizes.begin(), t.blockSizes.end(), std::int64_t{0});
+        std::vector<std::int64_t> samples;
+        for (int i = between(1, 24); i > 0; --i)
+            if (!noteSamples.empty() && chance(0.5))
+                samples.push_back(
+                    std::clamp<std::int64_t>(noteSamples[static_cast<std::size_t>(
+                                                 between(0, static_cast<int>(noteSamples.size()) - 1))] +
+                                                 between(-1, 1),
+                                             0, stop - 1));
+            else
+                samples.push_back(std::uniform_int_distribution<std::int64_t>(0, stop - 1)(random));
+        std::sort(samples.begin(), samples.end());
+
+        std::vector<std::pair<int, int>> held; // channel, note
+        for (const auto sample : samples)
+            for (int chord = chance(0.2) ? between(2, 3) : 1; chord > 0; --chord)
+            {
+                if (!held.empty() && chance(0.45))
+                {
+                    const auto which =
+                        static_cast<std::size_t>(between(0, static_cast<int>(held.size()) - 1));
+                    const auto [channel, note] = held[which];
+                    held.erase(held.begin() + static_cast<std::ptrdiff_t>(which));
+                    const bool asNoteOn = chance(0.2); // velocity 0
+                    t.keys.push_back(Key{sample, channel, note, 0, asNoteOn});
+                    continue;
+                }
+                const int channel = chance(0.8) ? std::max(t.inputChannel, 1) : between(1, 4);
+                const int note =
+                    chance(0.1) ? static_cast<int>(anyOf({0.0f, 1.0f, 126.0f, 127.0f})) : between(20, 100);
+                if (std::find(held.begin(), held.end(), std::pair{channel, note}) != held.end())
+                    continue;
+                held.emplace_back(channel, note);
+                t.keys.push_back(Key{sample, channel, note, between(1, 127), true});
+            }
+    }
+
     std::mt19937_64 random;
 };
 
@@ -222,9 +276,23 @@ std::int64_t stopOf(const Model::Transport& transport)
     return std::accumulate(transport.blockSizes.begin(), transport.blockSizes.end(), std::int64_t{0});
 }
 
-std::vector<PlayedEvent> playThroughTheEngine(const RandomCase& c)
+struct EngineRun
+{
+    std::vector<PlayedEvent> events;
+    std::vector<bool> taken;
+};
+
+EngineRun playThroughTheEngine(const RandomCase& c)
 {
     EnginePlayer player(c.transport.sampleRate, c.transport.bpm);
+    player.sequencer.setKeySettings({c.transport.inputChannel,
+                                     static_cast<KeySettings::Mode>(static_cast<int>(c.transport.keyMode)),
+                                     c.transport.followsVelocity});
+    for (const auto& key : c.transport.keys)
+        player.incoming.push_back(
+            {key.sample,
+             {static_cast<std::uint8_t>((key.noteOn ? 0x90 : 0x80) + key.channel - 1),
+              static_cast<std::uint8_t>(key.note), static_cast<std::uint8_t>(key.velocity)}});
     writeInto(player.parameters, c.pattern);
     player.followsHostTimeline = true;
     player.setHostPosition(c.transport.startPpq);
@@ -246,7 +314,7 @@ std::vector<PlayedEvent> playThroughTheEngine(const RandomCase& c)
         player.playBlock(c.transport.blockSizes[k]);
     }
     player.stop();
-    return player.events;
+    return {player.events, player.taken};
 }
 
 // The first difference between the engine's events and the model's, note number by note number. The run's
@@ -294,10 +362,11 @@ std::string firstDifference(const std::vector<PlayedEvent>& played, const std::v
 } // namespace
 
 // Random patterns, tempos, rates, metres, block sizes, host start positions and restarts, free running and
-// following the host, steps' chances and conditions, the pattern's seed, the fill switch changing and the
-// host locating, each played through the engine and compared event by event with the exact model. A case
-// where a step's decision rests on a hair (a note within a millionth of a sample of a block's edge where the
-// fill changes or the host locates) is left out: either block may take it.
+// following the host, steps' chances and conditions, the pattern's seed, the fill switch changing, the host
+// locating and keys played in each key mode, each played through the engine and compared event by event with
+// the exact model. A case where a step's decision rests on a hair (a note within a millionth of a sample of a
+// block's edge where the fill changes or the host locates, or of a sample where the keys change) is left out:
+// either may take it. Every case also checks that each note-off leaves with its note-on's pitch and channel.
 // QUORVIN_EXACT_CASES and QUORVIN_EXACT_SEED run more or other cases.
 TEST(ExactTiming, RandomPatternsMatchTheExactModel)
 {
@@ -311,17 +380,19 @@ TEST(ExactTiming, RandomPatternsMatchTheExactModel)
     {
         CaseMaker maker(seed + i);
         const auto c = maker.make();
-        const auto [expected, decidedOnAHair] = Model::play(c.pattern, c.transport);
+        const auto [expected, decidedOnAHair, taken] = Model::play(c.pattern, c.transport);
         if (decidedOnAHair)
         {
             ++onAHair;
             continue;
         }
-        const auto played = playThroughTheEngine(c);
+        const auto [played, keysTaken] = playThroughTheEngine(c);
 
         NoteTracker tracker;
         tracker.apply(played);
-        const auto difference = firstDifference(played, expected, stopOf(c.transport));
+        auto difference = firstDifference(played, expected, stopOf(c.transport));
+        if (difference.empty() && keysTaken != taken)
+            difference = "the keys taken differ";
 
         if (!difference.empty() || !tracker.problems.empty() || tracker.soundingNotes() != 0)
         {
@@ -360,7 +431,7 @@ TEST(ExactTiming, FollowingTheHostStartsAnywhere)
                                          static_cast<std::size_t>(blockSize);
                 c.transport.blockSizes.assign(wholeBlocks + 1, blockSize);
 
-                const auto played = playThroughTheEngine(c);
+                const auto played = playThroughTheEngine(c).events;
                 const auto expected = Model::play(c.pattern, c.transport).events;
                 ASSERT_GT(expected.size(), 6u);
                 EXPECT_EQ(firstDifference(played, expected, stopOf(c.transport)), "")
@@ -376,7 +447,7 @@ TEST(ExactTiming, FollowingTheHostStartsAnywhere)
         c.transport.followsHost = true;
         c.transport.startPpq = startPpq;
         c.transport.blockSizes.assign(200, 512);
-        const auto played = playThroughTheEngine(c);
+        const auto played = playThroughTheEngine(c).events;
         ASSERT_FALSE(played.empty());
         EXPECT_TRUE(played.front().noteOn);
         EXPECT_EQ(played.front().sample, firstNoteSample) << startPpq;
@@ -405,7 +476,7 @@ TEST(ExactTiming, ARestartNearTheOldPlaceIsAJump)
         c.transport.blockSizes.assign(static_cast<std::size_t>(144000 / blockSize), blockSize);
         c.transport.restartRequestBlock = 50000 / blockSize;
 
-        const auto played = playThroughTheEngine(c);
+        const auto played = playThroughTheEngine(c).events;
         const auto expected = Model::play(c.pattern, c.transport).events;
         EXPECT_EQ(firstDifference(played, expected, stopOf(c.transport)), "") << blockSize;
         const auto slivers = std::count_if(played.begin(), played.end(),

@@ -47,7 +47,15 @@
 //   where it would be) ends every sounding note at that block's first sample, and the loop plays on from
 //   there as a run that had always been at the new position would: each note at its time on the host's
 //   new timeline, the anchor staying where it is in the host's bars (nothing plays before the host's zero);
-//   free running, a locate moves only the host's bar lines a restart takes.
+//   free running, a locate moves only the host's bar lines a restart takes;
+// - keys from a MIDI keyboard count on the input channel (or any): a note-on of velocity 0 lets a key go; a
+//   step takes the keys as they stand after every key at or before its note-on's sample; the last key
+//   pressed moves its note by (key - base note) and, following velocity, its velocity byte to the byte times
+//   the key's velocity over 127, no less than 1; before any key, notes play as written; holding, a step plays
+//   only while a key is held, and letting go of the last key ends every sounding note at that sample (a
+//   note due before it at its own time); a step moved past 0 or 127, or silenced by the hold, is a rest;
+// - a key is taken (not passed on) when a mode is on: a note-on on the input channel, and the note-off of a
+//   key so pressed and still held.
 class ExactLoopModel
 {
 public:
@@ -95,6 +103,25 @@ public:
         // position.
         std::vector<std::pair<int, bool>> fillFrom;
         std::vector<std::pair<int, double>> locates;
+
+        enum class KeyMode
+        {
+            off,
+            transpose,
+            hold
+        };
+        struct Key
+        {
+            std::int64_t sample;
+            int channel; // 1 to 16
+            int note;
+            int velocity; // 0 lets the key go
+            bool noteOn;
+        };
+        KeyMode keyMode = KeyMode::off;
+        int inputChannel = 0; // 0 for any
+        bool followsVelocity = false;
+        std::vector<Key> keys; // in sample order
     };
 
     struct Event
@@ -110,15 +137,17 @@ public:
     {
         std::vector<Event> events; // in order for each note number, the last ones at the stop
         // A step's decision rests on a hair: its exact time lies within a hair of the edge of a block where
-        // the fill switch changes or the host locates, and the two blocks decide it differently.
+        // the fill switch changes or the host locates, and the two blocks decide it differently; or of a
+        // sample where the keys change what it plays.
         bool onAHair = false;
+        std::vector<bool> taken; // for each key, whether it is taken
     };
 
     // Every note event.
     static Result play(const Pattern& pattern, const Transport& transport)
     {
         ExactLoopModel model(pattern, transport);
-        return {model.events, model.onAHair};
+        return {model.events, model.onAHair, model.taken};
     }
 
     static std::string describe(const Pattern& pattern, const Transport& transport)
@@ -136,6 +165,17 @@ public:
             out << ", fill " << (on ? "on" : "off") << " from block " << block;
         for (const auto& [block, ppq] : transport.locates)
             out << ", to " << ppq << " quarters at block " << block;
+        if (!transport.keys.empty())
+        {
+            out << ", keys "
+                << (transport.keyMode == Transport::KeyMode::off         ? "off"
+                    : transport.keyMode == Transport::KeyMode::transpose ? "transposing"
+                                                                         : "holding")
+                << " on channel " << transport.inputChannel
+                << (transport.followsVelocity ? " with velocity" : "");
+            for (const auto& key : transport.keys)
+                out << " " << (key.noteOn ? "+" : "-") << key.note << "/" << key.channel << "@" << key.sample;
+        }
         out << "; seed " << pattern.seed << ", offset " << pattern.barOffset << ", order";
         for (float entry : pattern.readOrder)
             out << " " << entry;
@@ -202,8 +242,19 @@ private:
         std::int64_t otherOnSample = 0;
     };
 
+    // The keys as they stand after every key at or before a sample.
+    struct KeyState
+    {
+        std::int64_t from; // the first sample it holds at
+        int lastKey = -1;
+        int lastVelocity = 0;
+        bool held = false;
+        bool letGoOfTheLast = false; // the last held key was let go at `from`
+    };
+
     ExactLoopModel(const Pattern& p, const Transport& t) : pattern(p), transport(t)
     {
+        readKeys();
         layOut();
         placeBlocks();
         samplesPerBar = mpq_class(240) * exact(transport.sampleRate) / exact(transport.bpm);
@@ -214,6 +265,76 @@ private:
     }
 
     static mpq_class exact(double value) { return mpq_class(value); }
+
+    void readKeys()
+    {
+        std::array<std::array<bool, 128>, 17> held{};
+        int numHeld = 0;
+        KeyState state{0};
+        keyStates.push_back(state);
+        const bool listening = transport.keyMode != Transport::KeyMode::off;
+
+        for (const auto& key : transport.keys)
+        {
+            auto& isHeld = held[static_cast<std::size_t>(key.channel)][static_cast<std::size_t>(key.note)];
+            const bool pressed = key.noteOn && key.velocity > 0;
+            const bool onInput = transport.inputChannel == 0 || transport.inputChannel == key.channel;
+            const bool counts = listening && onInput && (pressed || isHeld);
+            taken.push_back(counts);
+            if (!counts)
+                continue;
+
+            state.from = key.sample;
+            state.letGoOfTheLast = false;
+            if (pressed)
+            {
+                numHeld += isHeld ? 0 : 1;
+                isHeld = true;
+                state.lastKey = key.note;
+                state.lastVelocity = key.velocity;
+            }
+            else
+            {
+                isHeld = false;
+                state.letGoOfTheLast = --numHeld == 0;
+            }
+            state.held = numHeld > 0;
+
+            if (keyStates.back().from == state.from)
+            {
+                state.letGoOfTheLast = state.letGoOfTheLast || keyStates.back().letGoOfTheLast;
+                keyStates.back() = state;
+            }
+            else
+                keyStates.push_back(state);
+        }
+    }
+
+    const KeyState& keysAt(std::int64_t sample) const
+    {
+        const auto after = std::upper_bound(keyStates.begin(), keyStates.end(), sample,
+                                            [](std::int64_t s, const KeyState& k) { return s < k.from; });
+        return *std::prev(after);
+    }
+
+    bool holding() const { return transport.keyMode == Transport::KeyMode::hold; }
+
+    // The note and velocity byte a step's note plays at this sample; nothing when the keys silence it.
+    std::optional<std::pair<int, int>> keyed(int note, int velocity, std::int64_t sample) const
+    {
+        if (transport.keyMode == Transport::KeyMode::off)
+            return std::pair{note, velocity};
+        const auto& keys = keysAt(sample);
+        if (holding() && !keys.held)
+            return std::nullopt;
+        if (keys.lastKey < 0)
+            return std::pair{note, velocity};
+        const int moved = note + keys.lastKey - pattern.baseNote;
+        if (moved < 0 || moved > 127)
+            return std::nullopt;
+        return std::pair{moved, transport.followsVelocity ? std::max(1, velocity * keys.lastVelocity / 127)
+                                                          : velocity};
+    }
 
     static std::int64_t floorOf(const mpq_class& value)
     {
@@ -517,17 +638,39 @@ private:
             }
         };
 
+        // Letting go of the last held key ends what sounds, in time order with the starts and locates.
+        auto release = keyStates.begin();
+        const auto releaseUpTo = [&](std::int64_t sample)
+        {
+            for (; release != keyStates.end() && release->from <= sample; ++release)
+                if (holding() && release->letGoOfTheLast)
+                    endAllBy(release->from);
+        };
+
         std::size_t segmentReached = 0;
         const auto reachSegment = [&](std::size_t segment)
         {
             for (; segmentReached < segment; ++segmentReached)
                 if (segments[segmentReached + 1].afterLocate)
-                    endAllBy(blockStarts[segments[segmentReached + 1].firstBlock]);
+                {
+                    const auto locate = blockStarts[segments[segmentReached + 1].firstBlock];
+                    releaseUpTo(locate - 1);
+                    endAllBy(locate);
+                }
         };
 
         for (const auto& start : starts)
         {
             reachSegment(start.segment);
+            releaseUpTo(start.sample);
+
+            const auto played = keyed(start.note->note, start.note->velocity, start.sample);
+            if (start.otherSample != start.sample &&
+                played != keyed(start.note->note, start.note->velocity, start.otherSample))
+                onAHair = true;
+            if (!played)
+                continue;
+            const int number = played->first;
 
             for (int note = 0; note < 128; ++note)
             {
@@ -544,16 +687,16 @@ private:
                 }
             }
 
-            auto& same = sounding[static_cast<std::size_t>(start.note->note)];
+            auto& same = sounding[static_cast<std::size_t>(number)];
             if (same.active)
             {
                 if (same.endSample < start.sample)
-                    end(start.note->note, same.endSample, same.otherEndSample);
+                    end(number, same.endSample, same.otherEndSample);
                 else
-                    end(start.note->note, start.sample, start.otherSample);
+                    end(number, start.sample, start.otherSample);
             }
 
-            events.push_back({start.sample, true, start.note->note, start.otherSample, start.note->velocity});
+            events.push_back({start.sample, true, number, start.otherSample, played->second});
 
             const mpq_class endBar = std::min(start.note->offBar, loopBars);
             const auto [endSample, otherEnd] =
@@ -568,6 +711,7 @@ private:
 
         if (!segments.empty())
             reachSegment(segments.size() - 1);
+        releaseUpTo(stopSample - 1);
         endAllBy(stopSample);
     }
 
@@ -587,6 +731,8 @@ private:
     mpq_class restartBarLine;
     mpq_class restartFromHostZero;
     std::vector<Segment> segments;
+    std::vector<KeyState> keyStates; // from sample 0, one at each sample the keys change
+    std::vector<bool> taken;
     std::vector<Event> events;
     bool onAHair = false;
 };
