@@ -53,6 +53,9 @@ void KeyTimeline::takeKey(IncomingMidi::Message& message)
             return;
         }
         message.takenByKeys = true;
+        if (numHeld == 0 && settings.mode == KeySettings::Mode::retrigger && numRestarts < restarts.size() &&
+            (numRestarts == 0 || restarts[numRestarts - 1] != message.offset))
+            restarts[numRestarts++] = message.offset;
         if (!held)
             ++numHeld;
         held = true;
@@ -101,4 +104,5 @@ void KeyTimeline::finishBlock()
     blockStart = current;
     numChanges = 0;
     numReleases = 0;
+    numRestarts = 0;
 }

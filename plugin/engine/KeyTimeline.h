@@ -19,6 +19,8 @@
 //   when the key is let go (latched); before any key, notes play as written;
 // - holding, a step plays only while a key is held at its note-on's sample, and letting go of the last key
 //   ends every sounding note at that sample;
+// - retriggering, the first key pressed after none were held also restarts the loop at its sample (free
+//   running; the clock carries it out);
 // - a note moved past 0 or 127 is dropped, never wrapped or clamped into another pitch;
 // - a key's note-on is taken (not passed on) when a mode is on; its note-off follows its note-on: taken if
 //   the note-on was, passed on if the note-on was, whatever the settings did in between, so neither the
@@ -46,6 +48,10 @@ public:
     // The offsets, in order, at which the last held key was let go in the block read last.
     std::size_t getNumReleases() const { return numReleases; }
     int getRelease(std::size_t i) const { return releases[i]; }
+
+    // The offsets, in order, at which a key pressed after none were held restarts the loop (retriggering).
+    std::size_t getNumRestarts() const { return numRestarts; }
+    const int* getRestarts() const { return restarts.data(); }
 
     // Forgets the block's timeline once it is played; what the keys hold stays for the next block.
     void finishBlock();
@@ -83,4 +89,6 @@ private:
     std::size_t numChanges = 0;
     std::array<int, IncomingMidi::capacity> releases{};
     std::size_t numReleases = 0;
+    std::array<int, IncomingMidi::capacity> restarts{};
+    std::size_t numRestarts = 0;
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -106,6 +107,7 @@ ClockChange LoopClock::startBlock(const HostPosition& position, Bars newLoopBars
     lastBlockStart = {loopPosition, pass, positionSamplesPerBar, clockSample, fromTheTop, false, skipped};
 
     change = {};
+    nextRestart = numRestarts;
     numSamples = std::max(n, 0);
     blockStart = clockSample;
     clockSample += numSamples;
@@ -169,9 +171,27 @@ ClockChange LoopClock::startBlock(const HostPosition& position, Bars newLoopBars
     }
 
     fromTheTop = false;
-    setUpWindows(std::min(samplesLeft, loopLength));
+    nextRestart = followsHost ? numRestarts : 0;
+    restartWhereDue();
+    setUpWindows(std::min({samplesLeft, loopLength, samplesToNextRestart()}));
     playedThisBlock = true;
     return change;
+}
+
+void LoopClock::restartWhereDue()
+{
+    for (; nextRestart < numRestarts && restarts[nextRestart] - halfSample <= windowsOffset; ++nextRestart)
+    {
+        loopPosition = windowsOffset - restarts[nextRestart];
+        pass = 0;
+        wrapCountingPasses();
+    }
+}
+
+double LoopClock::samplesToNextRestart() const
+{
+    return nextRestart < numRestarts ? restarts[nextRestart] - halfSample - windowsOffset
+                                     : std::numeric_limits<double>::infinity();
 }
 
 void LoopClock::stretchToTempo(double samplesPerBar)
@@ -402,7 +422,8 @@ bool LoopClock::nextWindows()
 
     windowsOffset += windowsLength;
     samplesLeft = left;
-    setUpWindows(std::min(samplesLeft, loopLength));
+    restartWhereDue();
+    setUpWindows(std::min({samplesLeft, loopLength, samplesToNextRestart()}));
     return true;
 }
 

@@ -43,6 +43,16 @@ public:
     // windows, one loop length at a time, each reached with nextWindows(). Says what the block's start did
     // to the loop's time, which the notes sounding follow.
     ClockChange startBlock(const HostPosition& position, Bars loopBars, int numSamples);
+
+    // Free running, the block's loop restarts at each of these offsets (in order, `count` of them, read
+    // through the block): from the offset on the loop plays as from its start, its passes counted from
+    // there, the half sample before it already the new loop's (its last pass's end). Set before the block
+    // starts; following the host, the loop keeps its place.
+    void restartAt(const int* offsets, std::size_t count)
+    {
+        restarts = offsets;
+        numRestarts = count;
+    }
     bool nextWindows();
 
     // True when a note starting at this bar, or at any bar from `from` to `to`, lies in the windows.
@@ -92,6 +102,10 @@ private:
     std::optional<double> blockPositionOf(Bars bar) const;
     double throughRamp(double steadyPosition) const;
     void setUpWindows(double length);
+    // Carries out the restarts due where the current windows begin, and says how far the windows may reach
+    // before the next.
+    void restartWhereDue();
+    double samplesToNextRestart() const;
     // Samples from the block's start to the host's first bar line at or after it (less than half a sample
     // before it counts), if the block reaches it.
     std::optional<double> samplesToHostBarLine(const HostPosition& position) const;
@@ -135,6 +149,10 @@ private:
 
     std::int64_t blockStart = 0;  // the current block's first sample on the clock's time line
     std::int64_t clockSample = 0; // where the next playing block starts
+
+    const int* restarts = nullptr;
+    std::size_t numRestarts = 0;
+    std::size_t nextRestart = 0;
 
     std::atomic<float>* resetLoop;
 };

@@ -51,6 +51,7 @@ void Sequencer::readKeys(IncomingMidi& incoming)
 
 void Sequencer::generateMidi(std::list<qvMidiMessage>& out, const HostPosition& position, int numSamples)
 {
+    clock.restartAt(keys.getRestarts(), keys.getNumRestarts());
     const auto change = clock.startBlock(position, layOutModules(), numSamples);
     scheduler.startBlock(clock.getBlockStart(), clock.getBlockLength(), change);
     const auto dice = readDice();

@@ -197,7 +197,7 @@ private:
         for (const auto& event : Model::play(c.pattern, t).events)
             if (event.noteOn)
                 noteSamples.push_back(event.sample);
-        t.keyMode = static_cast<Model::Transport::KeyMode>(between(0, 2));
+        t.keyMode = static_cast<Model::Transport::KeyMode>(between(0, 3));
         t.inputChannel = chance(0.6) ? 0 : between(1, 3);
         t.followsVelocity = chance(0.3);
 

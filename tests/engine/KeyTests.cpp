@@ -61,7 +61,8 @@ EnginePlayer playerFor(KeySettings settings, bool sync)
 // Each mode, free running and following the host, in blocks of any size, under one performance: 43 pressed
 // just after the second step, 48 added before the fourth, 43 let go, then 48 (the last key), and 31 pressed
 // after the silence. A key moves the notes from the first step at or after its sample; holding, the steps
-// play only under a key, and letting go of the last ends the sounding note there.
+// play only under a key, and letting go of the last ends the sounding note there; retriggering free, the
+// first key after none restarts the loop at its own sample.
 TEST(Keys, EachModeFreeAndFollowingTheHost)
 {
     const std::int64_t half = step / 2;
@@ -88,6 +89,14 @@ TEST(Keys, EachModeFreeAndFollowingTheHost)
         {Mode::hold, false, held},
         {Mode::hold, true, held},
         {Mode::retrigger, true, held}, // following the host, the loop keeps its place
+        {Mode::retrigger,
+         false,
+         {{step + 1, 43, half},
+          {2 * step + 1, 43, half},
+          {3 * step + 1, 48, 80000 - 3 * step - 1},
+          {130000, 31, half},
+          {130000 + step, 31, half},
+          {130000 + 2 * step, 31, half}}}, // free running, each first key restarts the loop at its sample
     };
 
     for (const auto& c : cases)

@@ -54,6 +54,9 @@
 //   the key's velocity over 127, no less than 1; before any key, notes play as written; holding, a step plays
 //   only while a key is held, and letting go of the last key ends every sounding note at that sample (a
 //   note due before it at its own time); a step moved past 0 or 127, or silenced by the hold, is a rest;
+// - retriggering holds as holding does and, free running, the first key pressed after none were held
+//   restarts the loop at its sample: the loop's passes count from there, and from half a sample before it
+//   (no sooner than the first sample) the loop's time is the new one's;
 // - a key is taken (not passed on) when a mode is on: a note-on on the input channel, and the note-off of a
 //   key so pressed and still held.
 class ExactLoopModel
@@ -108,7 +111,8 @@ public:
         {
             off,
             transpose,
-            hold
+            hold,
+            retrigger
         };
         struct Key
         {
@@ -220,7 +224,8 @@ private:
     {
         mpq_class from, to, anchor;
         std::size_t firstBlock;
-        bool afterLocate; // following the host, the segment starts at a locate
+        bool afterLocate;      // following the host, the segment starts at a locate
+        bool fromAKey = false; // free running, a key restarts the loop at the segment's start
     };
 
     struct Start
@@ -288,6 +293,9 @@ private:
             state.letGoOfTheLast = false;
             if (pressed)
             {
+                if (numHeld == 0 && transport.keyMode == Transport::KeyMode::retrigger &&
+                    !transport.followsHost && (keyRestarts.empty() || keyRestarts.back() != key.sample))
+                    keyRestarts.push_back(key.sample);
                 numHeld += isHeld ? 0 : 1;
                 isHeld = true;
                 state.lastKey = key.note;
@@ -317,7 +325,11 @@ private:
         return *std::prev(after);
     }
 
-    bool holding() const { return transport.keyMode == Transport::KeyMode::hold; }
+    bool holding() const
+    {
+        return transport.keyMode == Transport::KeyMode::hold ||
+               transport.keyMode == Transport::KeyMode::retrigger;
+    }
 
     // The note and velocity byte a step's note plays at this sample; nothing when the keys silence it.
     std::optional<std::pair<int, int>> keyed(int note, int velocity, std::int64_t sample) const
@@ -527,10 +539,24 @@ private:
                     segment.from = 0;
                 segment.anchor = restarted ? restartBarLine : mpq_class(0);
             }
-            if (!laid.empty())
-                laid.back().to = mpq_class(blockStarts[k]) - half;
             laid.push_back(segment);
         }
+
+        // A key's restart: the block that holds it plays the new loop from half a sample before it.
+        for (const auto sample : keyRestarts)
+        {
+            const mpq_class from = std::max(mpq_class(mpq_class(sample) - half), mpq_class(0));
+            laid.push_back(
+                {from, mpq_class(stopSample) - half, mpq_class(sample), blockOf(from), false, true});
+        }
+        // In time order, each ending where the next begins: a key's at its start, a block's at its block's
+        // span (its own start may be later, at the host's zero).
+        const auto begins = [&](const Segment& s)
+        { return s.fromAKey ? s.from : mpq_class(blockStarts[s.firstBlock]) - half; };
+        std::stable_sort(laid.begin(), laid.end(),
+                         [&](const Segment& a, const Segment& b) { return begins(a) < begins(b); });
+        for (std::size_t s = 0; s + 1 < laid.size(); ++s)
+            laid[s].to = begins(laid[s + 1]);
         return laid;
     }
 
@@ -559,6 +585,13 @@ private:
         return near(s) || (s + 1 < segments.size() && near(s + 1));
     }
 
+    // Whether a time lies within a hair of where a key restarts the loop.
+    bool nearKeyRestart(const mpq_class& time) const
+    {
+        return std::any_of(segments.begin(), segments.end(),
+                           [&](const Segment& s) { return s.fromAKey && abs(time - s.from) < tolerance; });
+    }
+
     std::vector<Start> collectStarts()
     {
         segments = laySegments();
@@ -580,7 +613,7 @@ private:
                     const mpq_class time =
                         segment.anchor + (mpq_class(pass) * loopBars + note.onBar) * samplesPerBar;
                     const bool played = plays(note.module, note.beat, pass, fillAt(blockOf(time)));
-                    if (played && nearLocate(time, s))
+                    if (played && (nearLocate(time, s) || nearKeyRestart(time)))
                         onAHair = true;
                     if (time < segment.from || time >= segment.to)
                         continue;
@@ -732,6 +765,7 @@ private:
     mpq_class restartFromHostZero;
     std::vector<Segment> segments;
     std::vector<KeyState> keyStates; // from sample 0, one at each sample the keys change
+    std::vector<std::int64_t> keyRestarts;
     std::vector<bool> taken;
     std::vector<Event> events;
     bool onAHair = false;
