@@ -101,13 +101,14 @@ void QuorvinAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
     for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
         buffer.clear(channel, 0, buffer.getNumSamples());
 
+    // The keys are read in every block, played or not, so that none is missed.
+    readKeys(midi, keyInput.load());
+    leaveOutTakenKeys(midi);
+
     auto* hostPlayHead = getPlayHead();
 
     if (hostPlayHead == nullptr)
         return;
-
-    readKeys(midi, keyInput.load());
-    leaveOutTakenKeys(midi);
 
     HostPosition position;
     std::list<qvMidiMessage> messages;

@@ -200,3 +200,32 @@ TEST(KeyInputMidi, BypassedEverythingPassesAndNoKeyHangs)
     EXPECT_EQ(ours, 1) << "no key is held after the bypass: only the first block's note played";
     EXPECT_EQ(host.processor.getKeySettings().mode, Mode::hold);
 }
+
+// The keys are read with the transport stopped too: a key held before the start plays the pattern from its
+// first step, and one let go while stopped leaves it silent.
+TEST(KeyInputMidi, KeysAreReadWithTheTransportStopped)
+{
+    ProcessorHarness host;
+    host.processor.setKeySettings({KeySettings::anyChannel, Mode::hold, false});
+    const auto keyBlock = [&](const juce::MidiMessage& key)
+    {
+        juce::MidiBuffer buffer;
+        buffer.addEvent(key, 3);
+        host.process(512, buffer);
+    };
+
+    host.playHead.playing = false;
+    keyBlock(juce::MidiMessage::noteOn(1, 40, 0.5f));
+    host.playHead.playing = true;
+    host.process(512);
+    host.playHead.playing = false;
+    keyBlock(juce::MidiMessage::noteOff(1, 40));
+    host.playHead.playing = true;
+    host.processUntil(200000, 512);
+
+    std::vector<std::pair<bool, int>> notes;
+    for (const auto& event : host.events)
+        notes.emplace_back(event.message.isNoteOn(), event.message.getNoteNumber());
+    EXPECT_EQ(notes, (std::vector<std::pair<bool, int>>{{true, 40}, {false, 40}}))
+        << "the first step under the key, ended by the stop; no key passed on, nothing played after";
+}
