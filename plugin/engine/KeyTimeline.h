@@ -36,7 +36,6 @@ public:
     };
 
     void setSettings(const KeySettings& newSettings) { settings = newSettings; }
-    const KeySettings& getSettings() const { return settings; }
 
     // Reads a block's incoming MIDI: marks the keys it takes and lays out their timeline. `baseNote` is the
     // pattern's, from which a key's transposition counts.
