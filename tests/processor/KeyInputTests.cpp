@@ -4,7 +4,7 @@
 
 #include <vector>
 
-std::ostream& operator<<(std::ostream& out, const KeySettings& s)
+static std::ostream& operator<<(std::ostream& out, const KeySettings& s)
 {
     return out << "channel " << s.channel << ", mode " << static_cast<int>(s.mode) << ", velocity "
                << s.followsVelocity;
