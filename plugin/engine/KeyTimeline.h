@@ -41,6 +41,9 @@ public:
     // pattern's, from which a key's transposition counts.
     void read(IncomingMidi& incoming, int baseNote);
 
+    // A new pattern's base note, from its first step on.
+    void setBaseNote(int newBaseNote) { baseNote = newBaseNote; }
+
     // The note a step of this note number and velocity byte plays when its note-on falls at `offset`.
     std::optional<Played> play(int offset, int note, int velocityByte) const;
 

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -54,6 +55,17 @@ public:
         numRestarts = count;
     }
     bool nextWindows();
+
+    // A loop start at or after this block position (exact, in samples; through a ramp, where the host is)
+    // ends the windows there, so that a new pattern starts the loop: endsAtLoopStart() says so once the
+    // windows are played, and startLoop() goes on with the new pattern's loop. Set before the block starts
+    // and again after each new loop.
+    void switchFrom(double blockPosition) { switchPosition = blockPosition; }
+    bool endsAtLoopStart() const { return atLoopStart; }
+    double getLoopStartPosition() const { return throughRamp(windowsOffset + windowsLength); }
+    // The new loop plays from its start, its passes counted from there; following the host, its anchor
+    // moves to that place in the host's bars, so its first step plays there.
+    void startLoop(Bars newLoopBars);
 
     // True when a note starting at this bar, or at any bar from `from` to `to`, lies in the windows.
     bool coversBar(Bars bar) const { return coversBars(bar, bar); }
@@ -117,6 +129,8 @@ private:
     void wrapCountingPasses();
     bool placeOnHostTimeline(const HostPosition& position);
     void playNothing();
+    // The loop's length at the block's tempo; false (and nothing plays) when it is too short to play.
+    bool setLoopLength();
 
     double sampleRate = 0.0;
     int numSamples = 0;
@@ -149,6 +163,10 @@ private:
 
     std::int64_t blockStart = 0;  // the current block's first sample on the clock's time line
     std::int64_t clockSample = 0; // where the next playing block starts
+
+    double switchPosition = std::numeric_limits<double>::infinity(); // none waits
+    bool atLoopStart = false;
+    double barsPerMinute = 0.0; // the block's tempo
 
     const int* restarts = nullptr;
     std::size_t numRestarts = 0;
