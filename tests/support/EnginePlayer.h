@@ -83,6 +83,21 @@ public:
             {sample, {static_cast<std::uint8_t>(0x80 + channel - 1), static_cast<std::uint8_t>(note), 0}});
     }
 
+    void program(std::int64_t sample, int number, int channel = 1)
+    {
+        incoming.push_back(
+            {sample, {static_cast<std::uint8_t>(0xc0 + channel - 1), static_cast<std::uint8_t>(number), 0}});
+    }
+
+    // A block with the transport stopped, as the processor plays it: the incoming MIDI read, a chosen pattern
+    // taken at once.
+    void playStoppedBlock(int numSamples)
+    {
+        readIncoming(numSamples);
+        sequencer.switchPatternNow();
+        playedSamples += numSamples;
+    }
+
     // Called before each block with the block's start sample; lets a test change raw values mid-play.
     std::function<void(std::int64_t)> beforeBlock;
 
