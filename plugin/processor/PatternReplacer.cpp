@@ -75,6 +75,25 @@ bool PatternReplacer::loadFactoryPattern(int index)
     return loadPattern(FactoryPatterns::read(index), FactoryPatterns::name(index), Channel::kept);
 }
 
+juce::ValueTree PatternReplacer::factoryPattern(int index) const
+{
+    const auto xml = FactoryPatterns::read(index);
+    if (!holdsPattern(xml))
+        return {};
+
+    auto state = juce::ValueTree::fromXml(*xml);
+    state.addChild(NameTree::create(FactoryPatterns::name(index)), 0, nullptr);
+    removeHostSettings(state);
+    parameters.makeLegal(state);
+    return state;
+}
+
+void PatternReplacer::takeSwitched(const juce::ValueTree& legalState, const juce::String& newName,
+                                   const ParameterState::ValueBefore& valueBefore)
+{
+    replace(legalState.createCopy(), newName, Channel::kept, Source::switched, valueBefore);
+}
+
 bool PatternReplacer::loadPattern(const std::unique_ptr<juce::XmlElement>& xml, const juce::String& newName,
                                   Channel channel)
 {
@@ -122,7 +141,7 @@ juce::ValueTree PatternReplacer::current() const
 }
 
 void PatternReplacer::replace(juce::ValueTree state, const juce::String& newName, Channel channel,
-                              Source source)
+                              Source source, const ParameterState::ValueBefore& valueBefore)
 {
     removeHostSettings(state);
     parameters.makeLegal(state);
@@ -142,7 +161,7 @@ void PatternReplacer::replace(juce::ValueTree state, const juce::String& newName
     // Taken in place: replacing the store's tree would make it look up each of its parameters' entries in
     // the new tree again.
     ParameterState::replaceAllButParameters(store.state, state);
-    parameters.store(state);
+    parameters.store(state, valueBefore);
     name = newName;
     replaced(source);
 }

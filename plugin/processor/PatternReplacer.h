@@ -25,12 +25,14 @@ public:
     };
 
     // What replaced the pattern: the window (or a program the host chose), the host's own restore (no edit
-    // the host needs to hear of), or Save As (the same pattern under a new name).
+    // the host needs to hear of), Save As (the same pattern under a new name), or a program change the
+    // audio thread already switched to at the loop's start (its notes play on).
     enum class Source
     {
         window,
         host,
-        saveAs
+        saveAs,
+        switched
     };
 
     using Replaced = std::function<void(Source)>;
@@ -60,6 +62,14 @@ public:
     // The pattern of a host's state (its own settings are the processor's to read).
     void restore(const juce::ValueTree& hostState);
 
+    // A factory pattern's tree as loadFactoryPattern() would store it (made legal, a seed drawn if it has
+    // none), for a switch prepared ahead.
+    juce::ValueTree factoryPattern(int index) const;
+    // Finishes a switch to such a tree that the raw values already hold: the host hears of each value that
+    // changed from what it held before, the name is taken, the window told; the channel and keys stay.
+    void takeSwitched(const juce::ValueTree& legalState, const juce::String& newName,
+                      const ParameterState::ValueBefore& valueBefore);
+
     // A copy of the pattern with every value brought up to date: for a preset file or the host's state.
     juce::ValueTree current() const;
 
@@ -84,7 +94,8 @@ private:
 
     bool loadPattern(const std::unique_ptr<juce::XmlElement>& xml, const juce::String& newName,
                      Channel channel);
-    void replace(juce::ValueTree state, const juce::String& newName, Channel channel, Source source);
+    void replace(juce::ValueTree state, const juce::String& newName, Channel channel, Source source,
+                 const ParameterState::ValueBefore& valueBefore = {});
     void loadChosen(const juce::File& folder);
     void saveChosen(const juce::File& folder);
 

@@ -48,6 +48,9 @@ QuorvinAudioProcessor::QuorvinAudioProcessor(const std::vector<ParameterPlace>& 
 
     restartAcknowledger = std::make_unique<RestartAcknowledger>(
         *valueTreeState.getParameter(ParameterIds::resetLoop), *parameterValues[ParameterIds::resetLoop]);
+    programSwitcher =
+        std::make_unique<ProgramSwitcher>(*patterns, *parameterState, sequencer->getPatternSwitch(),
+                                          [this](int program) { currentProgram = program; });
 }
 
 QuorvinAudioProcessor::~QuorvinAudioProcessor() = default;
@@ -130,6 +133,7 @@ void QuorvinAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
     else
     {
         endNotesAndRewind(messages);
+        sequencer->switchPatternNow();
         publishPlayhead(-1, 0, -1.0);
     }
 
@@ -283,14 +287,23 @@ void QuorvinAudioProcessor::setKeySettings(const KeySettings& settings)
 {
     if (keyInput.store(settings))
         updateHostDisplay(juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged(true));
+    programSwitcher->keysPlay(settings.mode != KeySettings::Mode::off);
 }
 
-// What a replacement resets: the notes sounding end with the next block, and the window (when one is open)
-// takes the new pattern in; the host hears of it unless it restored the pattern itself.
+// What a replacement resets: the notes sounding end with the next block (unless the audio thread switched
+// to the pattern at the loop's start, its notes playing on), a pattern chosen by program change and waiting
+// is dropped, and the window (when one is open) takes the new pattern in; the host hears of it unless it
+// restored the pattern itself.
 void QuorvinAudioProcessor::patternReplaced(PatternReplacer::Source source)
 {
-    if (source != PatternReplacer::Source::saveAs)
+    if (source == PatternReplacer::Source::window || source == PatternReplacer::Source::host)
+    {
         notesToEnd.store(true);
+        sequencer->getPatternSwitch().cancel();
+    }
+    // The host's state or a preset file may have set the keys' mode.
+    if (programSwitcher != nullptr)
+        programSwitcher->keysPlay(keyInput.load().mode != KeySettings::Mode::off);
 
     parameterValues[ParameterIds::loadSaveState]->store(1.0f);
 

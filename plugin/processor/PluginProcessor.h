@@ -9,6 +9,7 @@
 #include "processor/KeyInputSettings.h"
 #include "processor/ParameterState.h"
 #include "processor/PatternReplacer.h"
+#include "processor/ProgramSwitcher.h"
 #include "processor/RestartAcknowledger.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -88,6 +89,13 @@ public:
     void setKeySettings(const KeySettings& settings);
     KeySettings getKeySettings() const { return keyInput.load(); }
 
+    // While the keys play the pattern, a program change on the input channel chooses a factory pattern for
+    // the loop's next start (at once while stopped); the window's replacements are immediate and drop a
+    // waiting choice. The waiting pattern's name (empty for none), and the message thread's check that
+    // finishes a switch (its timer makes it; true when one was finished).
+    juce::String getWaitingPatternName() const { return programSwitcher->waitingName(); }
+    bool finishPatternSwitch() { return programSwitcher->finishSwitch(); }
+
     // The step sounding as the last block ended, published by the audio thread for the window: its module
     // slot (-1 while nothing plays) and beat (from 1), and the loop's position in bars.
     struct Playhead
@@ -135,6 +143,7 @@ private:
     std::atomic<float> playingBars{-1.0f};
     std::unique_ptr<PatternReplacer> patterns;
     std::unique_ptr<RestartAcknowledger> restartAcknowledger;
+    std::unique_ptr<ProgramSwitcher> programSwitcher;
     TransportReader transportReader;
     int currentProgram = 0;
     std::array<unsigned char, 3> midiBytes{};

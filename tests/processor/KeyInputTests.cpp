@@ -110,8 +110,9 @@ TEST_F(KeyInput, OlderStatesPlayWithTheDefaultsFilesSetWhatTheyNameAndBadValuesR
     }
 }
 
-// The keys taken for control are left out of what passes on; every other message passes unchanged, in order,
-// at its sample. The pattern's notes follow the keys.
+// The keys and program changes taken for control (on the input channel, in a mode) are left out of what
+// passes on; every other message passes unchanged, in order, at its sample. The pattern's notes follow the
+// keys.
 TEST(KeyInputMidi, ControlKeysAreTakenEverythingElsePassesInOrder)
 {
     for (const auto mode : {Mode::off, Mode::transpose, Mode::hold})
@@ -126,11 +127,12 @@ TEST(KeyInputMidi, ControlKeysAreTakenEverythingElsePassesInOrder)
             {juce::MidiMessage::noteOn(1, 43, 0.5f), true},
             {juce::MidiMessage::pitchWheel(1, 9000), false},
             {juce::MidiMessage::noteOn(2, 50, 0.5f), false},
-            {juce::MidiMessage::programChange(1, 3), false},
+            {juce::MidiMessage::programChange(1, 3), true},
+            {juce::MidiMessage::programChange(2, 5), false},
             {juce::MidiMessage::noteOn(1, 47, 0.5f), true},
             {juce::MidiMessage::noteOff(2, 50), false},
             {juce::MidiMessage::aftertouchChange(1, 43, 20), false}};
-        const int samples[] = {0, 10, 10, 20, 30, 30, 40, 500};
+        const int samples[] = {0, 10, 10, 20, 30, 30, 30, 40, 500};
         juce::MidiBuffer buffer;
         for (std::size_t i = 0; i < incoming.size(); ++i)
             buffer.addEvent(incoming[i].first, samples[i]);
