@@ -207,5 +207,6 @@ void QuorvinAudioProcessorEditor::tick()
     }
 
     takeReplacedPattern();
+    gui.showWaitingPattern(quorvinProcessor.getWaitingPatternName());
     gui.refresh();
 }

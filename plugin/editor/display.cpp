@@ -17,6 +17,27 @@ display::display(juce::AudioProcessorValueTreeState& state)
 
 display::~display() = default;
 
+void display::setPresetName(juce::String presetName)
+{
+    name = presetName;
+    show();
+}
+
+void display::showWaiting(const juce::String& waitingName)
+{
+    if (waitingName == waiting)
+        return;
+    waiting = waitingName;
+    show();
+}
+
+void display::show()
+{
+    const auto text = waiting.isEmpty() ? name : name + juce::String::fromUTF8(" \xe2\x86\x92 ") + waiting;
+    nameLabel.setText(text, juce::dontSendNotification);
+    nameLabel.setTooltip(waiting.isEmpty() ? juce::String() : text);
+}
+
 void display::paint(juce::Graphics& g)
 {
     g.setColour(Palette::frameGreen);

@@ -43,6 +43,7 @@ public:
     // Brings every control in line with the stored values, redrawing only what changed.
     void refresh();
     void showPlayhead(int moduleSlot, int beat) { moduleList.showPlayhead(moduleSlot, beat); }
+    void showWaitingPattern(const juce::String& name) { menuRow.showWaitingPattern(name); }
 
     void paint(juce::Graphics& g) override;
     void resized() override;

@@ -380,6 +380,28 @@ TEST_F(EditorWindow, EveryReplacementShowsWhatAFreshWindowShows)
          [&] { std::thread([&] { restore(restoredElsewhere); }).join(); }},
         {"a factory program after a restore",
          [&] { processor.setCurrentProgram(factoryProgram("Son Clave 3-2")); }},
+        // Shown waiting until the loop's start (Son Clave's two bars), then finished by the message thread.
+        {"a program change from the keys at the loop's start",
+         [&]
+         {
+             processor.setKeySettings({0, KeySettings::Mode::transpose, false});
+             BlockRunner runner(processor, 48000.0, 512);
+             juce::MidiBuffer change;
+             change.addEvent(juce::MidiMessage::programChange(1, factoryProgram("Five Against Four")), 100);
+             runner.process(512, change);
+             EXPECT_TRUE(waitUntil(
+                 [&]
+                 {
+                     return page().nameDisplay().getShownText() ==
+                            juce::String::fromUTF8("Son Clave 3-2 \xe2\x86\x92 Five Against Four");
+                 }));
+             runner.play(2 * 96000, {512});
+             processor.setPlayHead(nullptr);
+             processor.finishPatternSwitch();
+             EXPECT_TRUE(
+                 waitUntil([&] { return page().nameDisplay().getShownText() == "Five Against Four"; }));
+             EXPECT_EQ(processor.getPresetName(), "Five Against Four");
+         }},
     };
 
     for (const auto& c : cases)
