@@ -1,10 +1,12 @@
 #include "EnginePlayer.h"
 #include "ExactLoopModel.h"
 #include "NoteTracker.h"
+#include "PatternBanks.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <deque>
 #include <numeric>
 #include <random>
 
@@ -25,6 +27,7 @@ struct RandomCase
 {
     Model::Pattern pattern;
     Model::Transport transport;
+    std::vector<Model::Pattern> bank; // chosen by program changes
 };
 
 class CaseMaker
@@ -41,6 +44,7 @@ public:
         makeDecisions(c.pattern);
         makeFillAndLocates(c.transport);
         makeKeys(c);
+        makePrograms(c);
         return c;
     }
 
@@ -238,6 +242,33 @@ private:
             }
     }
 
+    // A small bank of random patterns, and program changes choosing among them (or naming none) at any
+    // sample and beside the loop's starts, mostly on the input channel. With no keys, the keys transpose
+    // (playing as written) so that the program changes count.
+    void makePrograms(RandomCase& c)
+    {
+        auto& t = c.transport;
+        if (chance(0.5))
+            return;
+        for (int i = between(1, 3); i > 0; --i)
+        {
+            auto& pattern = c.bank.emplace_back();
+            makePattern(pattern);
+            makeDecisions(pattern);
+        }
+        if (t.keys.empty() && chance(0.8))
+            t.keyMode = Model::Transport::KeyMode::transpose;
+
+        const auto stop = std::accumulate(t.blockSizes.begin(), t.blockSizes.end(), std::int64_t{0});
+        std::vector<std::int64_t> samples;
+        for (int i = between(1, 5); i > 0; --i)
+            samples.push_back(std::uniform_int_distribution<std::int64_t>(0, stop - 1)(random));
+        std::sort(samples.begin(), samples.end());
+        for (const auto sample : samples)
+            t.programs.push_back({sample, chance(0.85) ? std::max(t.inputChannel, 1) : between(1, 4),
+                                  between(0, static_cast<int>(c.bank.size()))});
+    }
+
     std::mt19937_64 random;
 };
 
@@ -280,6 +311,7 @@ struct EngineRun
 {
     std::vector<PlayedEvent> events;
     std::vector<bool> taken;
+    std::vector<bool> programsTaken;
 };
 
 EngineRun playThroughTheEngine(const RandomCase& c)
@@ -293,6 +325,21 @@ EngineRun playThroughTheEngine(const RandomCase& c)
             {key.sample,
              {static_cast<std::uint8_t>((key.noteOn ? 0x90 : 0x80) + key.channel - 1),
               static_cast<std::uint8_t>(key.note), static_cast<std::uint8_t>(key.velocity)}});
+    // Program changes after the keys of their sample.
+    for (const auto& program : c.transport.programs)
+        player.program(program.sample, program.number, program.channel);
+    std::stable_sort(player.incoming.begin(), player.incoming.end(),
+                     [](const auto& a, const auto& b) { return a.sample < b.sample; });
+
+    // The bank writes the patterns' values, not the transport's (the fill switch, a restart's request).
+    std::deque<RawParameters> patterns(c.bank.size());
+    for (std::size_t i = 0; i < c.bank.size(); ++i)
+        writeInto(patterns[i], c.bank[i]);
+    std::vector<RawParameters*> chosen;
+    for (auto& pattern : patterns)
+        chosen.push_back(&pattern);
+    const auto bank = bankOf(player.parameters, chosen, {Ids::fill, Ids::resetLoop});
+    player.sequencer.getPatternSwitch().setBank(bank.get());
     writeInto(player.parameters, c.pattern);
     player.followsHostTimeline = true;
     player.setHostPosition(c.transport.startPpq);
@@ -314,7 +361,13 @@ EngineRun playThroughTheEngine(const RandomCase& c)
         player.playBlock(c.transport.blockSizes[k]);
     }
     player.stop();
-    return {player.events, player.taken};
+
+    // In the model's order: the keys', then the program changes'.
+    EngineRun run{player.events, {}, {}};
+    for (std::size_t i = 0; i < player.incoming.size(); ++i)
+        ((player.incoming[i].bytes[0] & 0xf0) == 0xc0 ? run.programsTaken : run.taken)
+            .push_back(player.taken[i]);
+    return run;
 }
 
 // The first difference between the engine's events and the model's, note number by note number. The run's
@@ -380,19 +433,23 @@ TEST(ExactTiming, RandomPatternsMatchTheExactModel)
     {
         CaseMaker maker(seed + i);
         const auto c = maker.make();
-        const auto [expected, decidedOnAHair, taken] = Model::play(c.pattern, c.transport);
+        const auto [expected, decidedOnAHair, taken, programsTaken] =
+            Model::play(c.pattern, c.transport, c.bank);
         if (decidedOnAHair)
         {
             ++onAHair;
             continue;
         }
-        const auto [played, keysTaken] = playThroughTheEngine(c);
+        const auto run = playThroughTheEngine(c);
+        const auto& played = run.events;
 
         NoteTracker tracker;
         tracker.apply(played);
         auto difference = firstDifference(played, expected, stopOf(c.transport));
-        if (difference.empty() && keysTaken != taken)
+        if (difference.empty() && run.taken != taken)
             difference = "the keys taken differ";
+        if (difference.empty() && run.programsTaken != programsTaken)
+            difference = "the program changes taken differ";
 
         if (!difference.empty() || !tracker.problems.empty() || tracker.soundingNotes() != 0)
         {
@@ -423,7 +480,7 @@ TEST(ExactTiming, FollowingTheHostStartsAnywhere)
         for (const int blockSize : {1, 64, 333, 512, 4096})
             for (const double sampleRate : {44100.0, 48000.0})
             {
-                RandomCase c{pattern, {}};
+                RandomCase c{pattern, {}, {}};
                 c.transport.sampleRate = sampleRate;
                 c.transport.followsHost = true;
                 c.transport.startPpq = startPpq;
@@ -443,7 +500,7 @@ TEST(ExactTiming, FollowingTheHostStartsAnywhere)
     for (const auto& [startPpq, firstNoteSample] :
          {std::pair{5.0, 0}, std::pair{-2.0, 48000}, std::pair{1.25, 18000}})
     {
-        RandomCase c{pattern, {}};
+        RandomCase c{pattern, {}, {}};
         c.transport.followsHost = true;
         c.transport.startPpq = startPpq;
         c.transport.blockSizes.assign(200, 512);
@@ -471,7 +528,7 @@ TEST(ExactTiming, ARestartNearTheOldPlaceIsAJump)
 
     for (const int blockSize : {37, 16, 1})
     {
-        RandomCase c{pattern, {}};
+        RandomCase c{pattern, {}, {}};
         c.transport.followsHost = true;
         c.transport.blockSizes.assign(static_cast<std::size_t>(144000 / blockSize), blockSize);
         c.transport.restartRequestBlock = 50000 / blockSize;

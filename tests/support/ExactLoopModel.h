@@ -58,7 +58,13 @@
 //   restarts the loop at its sample: the loop's passes count from there, and from half a sample before it
 //   (no sooner than the first sample) the loop's time is the new one's;
 // - a key is taken (not passed on) when a mode is on: a note-on on the input channel, and the note-off of a
-//   key so pressed and still held.
+//   key so pressed and still held;
+// - a program change on the input channel is taken when a mode is on, and chooses pattern n of the bank
+//   (0 the first; a number naming none chooses nothing): the loop's first start at or after its sample (its
+//   nearest sample, halves up, at or after it) plays the chosen pattern from its start, the last choice at
+//   or before that start winning; the new loop's passes and, following the host, its anchor count from
+//   there (a later restart or locate keeps the moved anchor, as the host's bars hold it);
+// - the loop starts at its anchor and every loop length from it within a stretch of the played samples.
 class ExactLoopModel
 {
 public:
@@ -126,6 +132,14 @@ public:
         int inputChannel = 0; // 0 for any
         bool followsVelocity = false;
         std::vector<Key> keys; // in sample order
+
+        struct Program
+        {
+            std::int64_t sample;
+            int channel; // 1 to 16
+            int number;
+        };
+        std::vector<Program> programs; // in sample order
     };
 
     struct Event
@@ -145,13 +159,15 @@ public:
         // sample where the keys change what it plays.
         bool onAHair = false;
         std::vector<bool> taken; // for each key, whether it is taken
+        std::vector<bool> programsTaken;
     };
 
-    // Every note event.
-    static Result play(const Pattern& pattern, const Transport& transport)
+    // Every note event, with the patterns a program change chooses from.
+    static Result play(const Pattern& pattern, const Transport& transport,
+                       const std::vector<Pattern>& bank = {})
     {
-        ExactLoopModel model(pattern, transport);
-        return {model.events, model.onAHair, model.taken};
+        ExactLoopModel model(pattern, transport, bank);
+        return {model.events, model.onAHair, model.taken, model.programsTaken};
     }
 
     static std::string describe(const Pattern& pattern, const Transport& transport)
@@ -180,6 +196,8 @@ public:
             for (const auto& key : transport.keys)
                 out << " " << (key.noteOn ? "+" : "-") << key.note << "/" << key.channel << "@" << key.sample;
         }
+        for (const auto& program : transport.programs)
+            out << ", program " << program.number << "/" << program.channel << "@" << program.sample;
         out << "; seed " << pattern.seed << ", offset " << pattern.barOffset << ", order";
         for (float entry : pattern.readOrder)
             out << " " << entry;
@@ -218,14 +236,24 @@ private:
         int beat; // from 1
     };
 
-    // A stretch of the played samples on one timeline, from a block's start: the loop's passes count from
-    // its anchor.
+    // A pattern's loop and its notes.
+    struct Layout
+    {
+        const Pattern* pattern;
+        mpq_class loopBars;
+        mpq_class loopSamples;
+        std::vector<LoopNote> notes;
+    };
+
+    // A stretch of the played samples on one timeline, from a block's start (or a pattern's switch): the
+    // loop's passes count from its anchor.
     struct Segment
     {
         mpq_class from, to, anchor;
         std::size_t firstBlock;
         bool afterLocate;      // following the host, the segment starts at a locate
         bool fromAKey = false; // free running, a key restarts the loop at the segment's start
+        std::size_t layout = 0;
     };
 
     struct Start
@@ -257,14 +285,18 @@ private:
         bool letGoOfTheLast = false; // the last held key was let go at `from`
     };
 
-    ExactLoopModel(const Pattern& p, const Transport& t) : pattern(p), transport(t)
+    ExactLoopModel(const Pattern& p, const Transport& t, const std::vector<Pattern>& bank)
+        : firstPattern(p), transport(t)
     {
         readKeys();
-        layOut();
-        placeBlocks();
+        readPrograms(bank.size());
         samplesPerBar = mpq_class(240) * exact(transport.sampleRate) / exact(transport.bpm);
+        layouts.reserve(bank.size() + 1);
+        layouts.push_back(layOut(firstPattern));
+        for (const auto& other : bank)
+            layouts.push_back(layOut(other));
+        placeBlocks();
         shortestNoteSamples = -floorOf(-exact(transport.sampleRate) / 1000);
-        loopSamples = loopBars * samplesPerBar;
         findRestart();
         startNotes(collectStarts());
     }
@@ -318,6 +350,18 @@ private:
         }
     }
 
+    void readPrograms(std::size_t bankSize)
+    {
+        for (const auto& program : transport.programs)
+        {
+            const bool isTaken = transport.keyMode != Transport::KeyMode::off &&
+                                 (transport.inputChannel == 0 || transport.inputChannel == program.channel);
+            programsTaken.push_back(isTaken);
+            if (isTaken && static_cast<std::size_t>(program.number) < bankSize)
+                choices.emplace_back(program.sample, program.number + 1);
+        }
+    }
+
     const KeyState& keysAt(std::int64_t sample) const
     {
         const auto after = std::upper_bound(keyStates.begin(), keyStates.end(), sample,
@@ -332,7 +376,7 @@ private:
     }
 
     // The note and velocity byte a step's note plays at this sample; nothing when the keys silence it.
-    std::optional<std::pair<int, int>> keyed(int note, int velocity, std::int64_t sample) const
+    std::optional<std::pair<int, int>> keyed(int note, int velocity, std::int64_t sample, int baseNote) const
     {
         if (transport.keyMode == Transport::KeyMode::off)
             return std::pair{note, velocity};
@@ -341,7 +385,7 @@ private:
             return std::nullopt;
         if (keys.lastKey < 0)
             return std::pair{note, velocity};
-        const int moved = note + keys.lastKey - pattern.baseNote;
+        const int moved = note + keys.lastKey - baseNote;
         if (moved < 0 || moved > 127)
             return std::nullopt;
         return std::pair{moved, transport.followsVelocity ? std::max(1, velocity * keys.lastVelocity / 127)
@@ -368,7 +412,7 @@ private:
     }
 
     // The note number a step sounds, if it sounds one.
-    std::optional<int> noteOf(const Beat& beat) const
+    static std::optional<int> noteOf(const Pattern& pattern, const Beat& beat)
     {
         const int note = pattern.baseNote + 12 * beat.octave + beat.semitone;
         if (!beat.on || velocityByte(beat.velocity) == 0 || note < 0 || note > 127)
@@ -377,17 +421,19 @@ private:
     }
 
     // Whether step `beat` (from 1) of module slot `module` plays in this pass, with the fill switch so.
-    bool plays(int module, int beat, std::int64_t pass, bool fill) const
+    static bool plays(const Pattern& pattern, int module, int beat, std::int64_t pass, bool fill)
     {
         const auto& step =
             pattern.modules[static_cast<std::size_t>(module)].beats[static_cast<std::size_t>(beat - 1)];
-        const bool previousPlayed = beat > 1 && plays(module, beat - 1, pass, fill);
-        return noteOf(step) && StepDecision::conditionAllows(step.condition, pass, fill, previousPlayed) &&
+        const bool previousPlayed = beat > 1 && plays(pattern, module, beat - 1, pass, fill);
+        return noteOf(pattern, step) &&
+               StepDecision::conditionAllows(step.condition, pass, fill, previousPlayed) &&
                StepDecision::rollOf(pattern.seed, pass, module, beat) < step.chance;
     }
 
-    void layOut()
+    Layout layOut(const Pattern& pattern) const
     {
+        Layout layout{&pattern, 0, 0, {}};
         mpq_class running = exact(pattern.barOffset);
         std::array<std::optional<mpq_class>, 32> positions{};
 
@@ -402,7 +448,8 @@ private:
             positions[slot] = running;
             running += exact(module.bars) / exact(module.steps) * exact(module.selection);
         }
-        loopBars = running;
+        layout.loopBars = running;
+        layout.loopSamples = running * samplesPerBar;
 
         for (int r = 0; r < 32; ++r)
         {
@@ -415,14 +462,15 @@ private:
             for (int j = 1; j <= lastBeat; ++j)
             {
                 const auto& beat = module.beats[static_cast<std::size_t>(j - 1)];
-                const auto note = noteOf(beat);
+                const auto note = noteOf(pattern, beat);
                 if (!note)
                     continue;
                 const mpq_class onBar = *positions[static_cast<std::size_t>(r)] + (j - 1) * step;
-                loopNotes.push_back({onBar, onBar + step * exact(beat.noteLength), *note, beat.sustain,
-                                     r * 32 + j, velocityByte(beat.velocity), r, j});
+                layout.notes.push_back({onBar, onBar + step * exact(beat.noteLength), *note, beat.sustain,
+                                        r * 32 + j, velocityByte(beat.velocity), r, j});
             }
         }
+        return layout;
     }
 
     void placeBlocks()
@@ -562,7 +610,8 @@ private:
 
     // Whether a note at this time, within a hair of the edge of a block where the fill switch changes, would
     // be decided otherwise by the block on the edge's other side.
-    bool fillDecidesOnAHair(const mpq_class& time, const LoopNote& note, std::int64_t pass, bool played) const
+    bool fillDecidesOnAHair(const mpq_class& time, const LoopNote& note, std::int64_t pass, bool played,
+                            const Pattern& playedPattern) const
     {
         const auto k = blockOf(time);
         const mpq_class span = time + mpq_class(1, 2);
@@ -571,7 +620,7 @@ private:
             other = k - 1;
         else if (k + 1 < blockStarts.size() && blockStarts[k + 1] - span < tolerance)
             other = k + 1;
-        return other && plays(note.module, note.beat, pass, fillAt(*other)) != played;
+        return other && plays(playedPattern, note.module, note.beat, pass, fillAt(*other)) != played;
     }
 
     // Whether a time lies within a hair of the edge of segment s's span where the host locates.
@@ -592,32 +641,104 @@ private:
                            [&](const Segment& s) { return s.fromAKey && abs(time - s.from) < tolerance; });
     }
 
+    // The segments split where a chosen pattern takes over: at the loop's first start at or after the
+    // choice's sample.
+    std::vector<Segment> switchPatterns(const std::vector<Segment>& laid)
+    {
+        const mpq_class half(1, 2);
+        std::vector<Segment> split;
+        std::size_t next = 0;
+        std::size_t layout = 0;
+        std::optional<mpq_class> movedAnchor; // following the host: from the host's zero
+        for (auto segment : laid)
+        {
+            if (transport.followsHost && restartBlock && segment.firstBlock == *restartBlock)
+                movedAnchor.reset();
+            else if (transport.followsHost && movedAnchor)
+                segment.anchor = hostZeroAt(segment.firstBlock) + *movedAnchor;
+            segment.layout = layout;
+
+            while (next < choices.size())
+            {
+                const auto& loopSamples = layouts[segment.layout].loopSamples;
+                if (loopSamples < 1)
+                {
+                    // No loop plays, so none starts: the choices of the block that holds the next one take
+                    // over there, the new loop playing from the next block's start as from the transport's
+                    // (following the host, on its anchor).
+                    const auto after =
+                        std::upper_bound(blockStarts.begin(), blockStarts.end(), choices[next].first);
+                    if (after == blockStarts.end() || *after - half >= segment.to)
+                        break;
+                    for (; next < choices.size() && choices[next].first < *after; ++next)
+                        segment.layout = layout = choices[next].second;
+                    const mpq_class start =
+                        transport.followsHost ? mpq_class(*after) - half : mpq_class(*after);
+                    if (!transport.followsHost)
+                        segment.anchor = start;
+                    segment.from = std::max(segment.from, start);
+                    continue;
+                }
+                const mpq_class earliest =
+                    std::max<mpq_class>(segment.from, mpq_class(choices[next].first) - half);
+                mpz_class passes;
+                const mpq_class fromAnchor = (earliest - segment.anchor) / loopSamples;
+                mpz_cdiv_q(passes.get_mpz_t(), fromAnchor.get_num_mpz_t(), fromAnchor.get_den_mpz_t());
+                const mpq_class start = segment.anchor + mpq_class(passes) * loopSamples;
+                if (abs(start - segment.to) < tolerance)
+                    onAHair = true;
+                if (start >= segment.to)
+                    break;
+                for (const auto& choice : choices)
+                    onAHair = onAHair || abs(mpq_class(choice.first) - half - start) < tolerance;
+
+                std::size_t chosen = layout;
+                for (; next < choices.size() && mpq_class(choices[next].first) - half <= start; ++next)
+                    chosen = choices[next].second;
+                if (segment.from < start)
+                {
+                    auto before = segment;
+                    before.to = start;
+                    split.push_back(before);
+                }
+                segment.from = segment.anchor = start;
+                segment.afterLocate = segment.fromAKey = false;
+                segment.layout = layout = chosen;
+                if (transport.followsHost)
+                    movedAnchor = start - hostZeroAt(segment.firstBlock);
+            }
+            split.push_back(segment);
+        }
+        return split;
+    }
+
     std::vector<Start> collectStarts()
     {
-        segments = laySegments();
+        segments = switchPatterns(laySegments());
 
-        // A loop shorter than a sample plays nothing.
         std::vector<Start> starts;
-        if (loopSamples < 1)
-            return starts;
-
         for (std::size_t s = 0; s < segments.size(); ++s)
         {
             const auto& segment = segments[s];
-            const auto firstPass = floorOf((segment.from - segment.anchor) / loopSamples) - 1;
-            const auto lastPass = floorOf((segment.to - segment.anchor) / loopSamples) + 1;
+            const auto& layout = layouts[segment.layout];
+            // A loop shorter than a sample plays nothing.
+            if (layout.loopSamples < 1)
+                continue;
+            const auto firstPass = floorOf((segment.from - segment.anchor) / layout.loopSamples) - 1;
+            const auto lastPass = floorOf((segment.to - segment.anchor) / layout.loopSamples) + 1;
 
             for (auto pass = firstPass; pass <= lastPass; ++pass)
-                for (const auto& note : loopNotes)
+                for (const auto& note : layout.notes)
                 {
                     const mpq_class time =
-                        segment.anchor + (mpq_class(pass) * loopBars + note.onBar) * samplesPerBar;
-                    const bool played = plays(note.module, note.beat, pass, fillAt(blockOf(time)));
+                        segment.anchor + (mpq_class(pass) * layout.loopBars + note.onBar) * samplesPerBar;
+                    const bool played =
+                        plays(*layout.pattern, note.module, note.beat, pass, fillAt(blockOf(time)));
                     if (played && (nearLocate(time, s) || nearKeyRestart(time)))
                         onAHair = true;
                     if (time < segment.from || time >= segment.to)
                         continue;
-                    onAHair = onAHair || fillDecidesOnAHair(time, note, pass, played);
+                    onAHair = onAHair || fillDecidesOnAHair(time, note, pass, played, *layout.pattern);
                     if (played)
                         starts.push_back(placeStart(time, note, s));
                 }
@@ -697,9 +818,11 @@ private:
             reachSegment(start.segment);
             releaseUpTo(start.sample);
 
-            const auto played = keyed(start.note->note, start.note->velocity, start.sample);
+            const auto& layout = layouts[segments[start.segment].layout];
+            const int baseNote = layout.pattern->baseNote;
+            const auto played = keyed(start.note->note, start.note->velocity, start.sample, baseNote);
             if (start.otherSample != start.sample &&
-                played != keyed(start.note->note, start.note->velocity, start.otherSample))
+                played != keyed(start.note->note, start.note->velocity, start.otherSample, baseNote))
                 onAHair = true;
             if (!played)
                 continue;
@@ -731,7 +854,7 @@ private:
 
             events.push_back({start.sample, true, number, start.otherSample, played->second});
 
-            const mpq_class endBar = std::min(start.note->offBar, loopBars);
+            const mpq_class endBar = std::min(start.note->offBar, layout.loopBars);
             const auto [endSample, otherEnd] =
                 roundedWithAlternative(start.time + (endBar - start.note->onBar) * samplesPerBar);
             same = {true,
@@ -750,13 +873,12 @@ private:
 
     const mpq_class tolerance{1, 1000000};
 
-    const Pattern& pattern;
+    const Pattern& firstPattern;
     const Transport& transport;
-    mpq_class loopBars;
     mpq_class samplesPerBar;
-    mpq_class loopSamples;
     std::int64_t shortestNoteSamples = 0;
-    std::vector<LoopNote> loopNotes;
+    std::vector<Layout> layouts;                               // the pattern's, then the bank's
+    std::vector<std::pair<std::int64_t, std::size_t>> choices; // a program change's sample and layout
     std::vector<std::int64_t> blockStarts;
     std::int64_t stopSample = 0;
     // The restart: the block that carries it out, its bar line in samples and from the host's zero.
@@ -767,6 +889,7 @@ private:
     std::vector<KeyState> keyStates; // from sample 0, one at each sample the keys change
     std::vector<std::int64_t> keyRestarts;
     std::vector<bool> taken;
+    std::vector<bool> programsTaken;
     std::vector<Event> events;
     bool onAHair = false;
 };
