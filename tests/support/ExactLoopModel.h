@@ -64,7 +64,11 @@
 //   nearest sample, halves up, at or after it) plays the chosen pattern from its start, the last choice at
 //   or before that start winning; the new loop's passes and, following the host, its anchor count from
 //   there (a later restart or locate keeps the moved anchor, as the host's bars hold it);
-// - the loop starts at its anchor and every loop length from it within a stretch of the played samples.
+// - the loop starts at its anchor and every loop length from it within a stretch of the played samples;
+// - a chosen pattern with no loop to play (shorter than a sample) ends every sounding note at the start of
+//   the block that switches to it; while no loop plays, the choices of the block that holds the next one
+//   take over there, the loop playing from the next block's start as from the transport's (following the
+//   host, on its anchor).
 class ExactLoopModel
 {
 public:
@@ -695,15 +699,20 @@ private:
                 std::size_t chosen = layout;
                 for (; next < choices.size() && mpq_class(choices[next].first) - half <= start; ++next)
                     chosen = choices[next].second;
+                // A switch where the segment begins keeps what began it (a locate, a key's restart).
                 if (segment.from < start)
                 {
                     auto before = segment;
                     before.to = start;
                     split.push_back(before);
+                    segment.afterLocate = segment.fromAKey = false;
                 }
                 segment.from = segment.anchor = start;
-                segment.afterLocate = segment.fromAKey = false;
                 segment.layout = layout = chosen;
+                // A pattern with no loop to play ends every sounding note at the start of the block that
+                // switches to it (a note of that block before the switch would end before it began).
+                if (layouts[chosen].loopSamples < 1)
+                    silences.emplace_back(blockStarts[blockOf(start)], start);
                 if (transport.followsHost)
                     movedAnchor = start - hostZeroAt(segment.firstBlock);
             }
@@ -743,6 +752,13 @@ private:
                         starts.push_back(placeStart(time, note, s));
                 }
         }
+
+        // A note between the start of a block that silences the loop and the switch is left out: it would end
+        // before it began.
+        for (const auto& [block, switchTime] : silences)
+            onAHair = onAHair || std::any_of(starts.begin(), starts.end(),
+                                             [&](const Start& start)
+                                             { return start.sample >= block && start.time < switchTime; });
 
         std::sort(starts.begin(), starts.end(),
                   [](const Start& a, const Start& b)
@@ -813,10 +829,18 @@ private:
                 }
         };
 
+        auto silence = silences.begin();
+        const auto silenceUpTo = [&](std::int64_t sample)
+        {
+            for (; silence != silences.end() && silence->first <= sample; ++silence)
+                endAllBy(silence->first);
+        };
+
         for (const auto& start : starts)
         {
             reachSegment(start.segment);
             releaseUpTo(start.sample);
+            silenceUpTo(start.sample);
 
             const auto& layout = layouts[segments[start.segment].layout];
             const int baseNote = layout.pattern->baseNote;
@@ -868,6 +892,7 @@ private:
         if (!segments.empty())
             reachSegment(segments.size() - 1);
         releaseUpTo(stopSample - 1);
+        silenceUpTo(stopSample - 1);
         endAllBy(stopSample);
     }
 
@@ -879,6 +904,8 @@ private:
     std::int64_t shortestNoteSamples = 0;
     std::vector<Layout> layouts;                               // the pattern's, then the bank's
     std::vector<std::pair<std::int64_t, std::size_t>> choices; // a program change's sample and layout
+    // Where a switch to a pattern with no loop ends the sounding notes: its block's start, and the switch.
+    std::vector<std::pair<std::int64_t, mpq_class>> silences;
     std::vector<std::int64_t> blockStarts;
     std::int64_t stopSample = 0;
     // The restart: the block that carries it out, its bar line in samples and from the host's zero.
