@@ -242,9 +242,21 @@ private:
             }
     }
 
+    // Whether a pattern has a loop: a bar offset, or a switched-on module that the playing order names.
+    static bool playsALoop(const Model::Pattern& p)
+    {
+        if (p.barOffset > 0.0f)
+            return true;
+        for (const float entry : p.readOrder)
+            if (entry >= 0.0f && entry < 32.0f && p.modules[static_cast<std::size_t>(entry)].on)
+                return true;
+        return false;
+    }
+
     // A small bank of random patterns, and program changes choosing among them (or naming none) at any
-    // sample and beside the loop's starts, mostly on the input channel. With no keys, the keys transpose
-    // (playing as written) so that the program changes count.
+    // sample, mostly on the input channel. With no keys, the keys transpose (playing as written) so that the
+    // program changes count. A restart waits while no loop plays, so a case that asks for one switches only
+    // between patterns that play loops (the model carries a restart out where it is asked for).
     void makePrograms(RandomCase& c)
     {
         auto& t = c.transport;
@@ -255,6 +267,12 @@ private:
             auto& pattern = c.bank.emplace_back();
             makePattern(pattern);
             makeDecisions(pattern);
+        }
+        if (t.restartRequestBlock &&
+            (!std::all_of(c.bank.begin(), c.bank.end(), playsALoop) || !playsALoop(c.pattern)))
+        {
+            c.bank.clear();
+            return;
         }
         if (t.keys.empty() && chance(0.8))
             t.keyMode = Model::Transport::KeyMode::transpose;
