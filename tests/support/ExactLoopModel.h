@@ -755,10 +755,11 @@ private:
 
         // A note between the start of a block that silences the loop and the switch is left out: it would end
         // before it began.
-        for (const auto& [block, switchTime] : silences)
-            onAHair = onAHair || std::any_of(starts.begin(), starts.end(),
-                                             [&](const Start& start)
-                                             { return start.sample >= block && start.time < switchTime; });
+        for (const auto& silence : silences)
+            onAHair = onAHair ||
+                      std::any_of(starts.begin(), starts.end(),
+                                  [&](const Start& start)
+                                  { return start.sample >= silence.first && start.time < silence.second; });
 
         std::sort(starts.begin(), starts.end(),
                   [](const Start& a, const Start& b)
