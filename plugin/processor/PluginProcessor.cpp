@@ -50,7 +50,7 @@ QuorvinAudioProcessor::QuorvinAudioProcessor(const std::vector<ParameterPlace>& 
         *valueTreeState.getParameter(ParameterIds::resetLoop), *parameterValues[ParameterIds::resetLoop]);
     programSwitcher =
         std::make_unique<ProgramSwitcher>(*patterns, *parameterState, sequencer->getPatternSwitch(),
-                                          [this](int program) { currentProgram = program; });
+                                          [this](int program) { programSwitched(program); });
 }
 
 QuorvinAudioProcessor::~QuorvinAudioProcessor() = default;
@@ -281,6 +281,13 @@ void QuorvinAudioProcessor::setOutputChannel(int channel)
 
     if (outputChannel.exchange(legal) != legal)
         updateHostDisplay(juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged(true));
+}
+
+// A program change switched the pattern: the host hears of the program number too.
+void QuorvinAudioProcessor::programSwitched(int program)
+{
+    currentProgram = program;
+    updateHostDisplay(juce::AudioProcessorListener::ChangeDetails().withProgramChanged(true));
 }
 
 void QuorvinAudioProcessor::setKeySettings(const KeySettings& settings)

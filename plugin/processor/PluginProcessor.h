@@ -117,6 +117,7 @@ public:
 
 private:
     void patternReplaced(PatternReplacer::Source source);
+    void programSwitched(int program);
     void endNotesAndRewind(std::list<qvMidiMessage>& messages);
     void readKeys(const juce::MidiBuffer& midi, const KeySettings& settings);
     void leaveOutTakenKeys(juce::MidiBuffer& midi);

@@ -70,6 +70,7 @@ TEST(ProgramSwitch, AtTheLoopStartThenTheHostHearsOfIt)
 
     ASSERT_TRUE(host.processor.finishPatternSwitch());
     EXPECT_EQ(host.processor.getCurrentProgram(), to);
+    EXPECT_EQ(view.programsChanged, 1);
     EXPECT_EQ(host.processor.getPresetName(), "Reordered Triplets 2-0-1");
 
     const auto after = rawValues(host.processor);
