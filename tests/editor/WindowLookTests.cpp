@@ -145,7 +145,8 @@ TEST_F(WindowLook, ControlsSitApart)
     const auto wheelSquare = inWindow(panel.wheel()).withSize(193, 193);
 
     const std::vector<std::pair<const char*, juce::Rectangle<int>>> groups[] = {
-        {{"channel", inWindow(page().channelChoice())},
+        {{"keys", inWindow(page().keysChoice())},
+         {"channel", inWindow(page().channelChoice())},
          {"base note", inWindow(page().noteButton())},
          {"restart", inWindow(page().restartButton())},
          {"fill", inWindow(page().fillSwitch())},
