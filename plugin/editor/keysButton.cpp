@@ -106,7 +106,7 @@ void keysButton::paintButton(juce::Graphics& g, bool highlighted, bool down)
     g.fillRoundedRectangle(getLocalBounds().toFloat(), 5.0f);
 
     const auto lines = juce::StringArray::fromLines(getText());
-    auto area = getLocalBounds().reduced(3, 1);
+    auto area = getLocalBounds().reduced(2, 1);
     g.setColour(Palette::ink);
     g.setFont(juce::Font(10.0f, juce::Font::bold));
     g.drawFittedText(lines[0], area.removeFromTop(area.getHeight() / 2), juce::Justification::centredBottom,
