@@ -145,8 +145,8 @@ EOF
         jalv_pid=$!
         pids+=($jalv_pid)
         exec 3> "$work/jalv-$mode-$keys"
-        wait_for 120 "quorvin:in port from jalv" "jack_lsp | grep -qx quorvin:in"
-        "$work/keys" --limit 120 --mode $mode --keys $keys > "$work/keys-$mode-$keys.log" 2>&1 ||
+        wait_for 60 "quorvin:in port from jalv" "jack_lsp | grep -qx quorvin:in"
+        "$work/keys" --limit 60 --mode $mode --keys $keys > "$work/keys-$mode-$keys.log" 2>&1 ||
             { cat "$work/keys-$mode-$keys.log"; fail "the keys in $mode, $keys"; }
         echo "jalv, $mode, keys $keys: $(tail -n 1 "$work/keys-$mode-$keys.log")"
         exec 3>&-
