@@ -44,11 +44,12 @@ end
 
 -- A new session in `folder` with a MIDI track holding Quorvin (`format`), its timeline set to `timeline`
 -- ("free" or "sync"), and `loop` ({from, to} in quarter notes) as the loop range; given `pattern` (a preset
--- file's text), Quorvin plays that pattern. Ardour's Lua can neither make
--- a range the loop range nor, headless, restore a VST3 state (loading a VST3 preset hangs ardour7-lua 7.3: the
--- controller's setComponentState calls restartComponent, which waits on a lock), so both go into the saved
--- session's files and the session is opened again. Returns the track, Quorvin's processor and its plug-in.
-function session.create(folder, format, timeline, loop, pattern)
+-- file's text), Quorvin plays that pattern; given `extra`, its `settings` ({attribute = value}) go into
+-- Quorvin's state and `edit(folder, file)` edits the saved session before it opens again. Ardour's Lua can
+-- neither make a range the loop range nor, headless, restore a VST3 state (loading a VST3 preset hangs
+-- ardour7-lua 7.3: the controller's setComponentState calls restartComponent, which waits on a lock), so both
+-- go into the saved session's files and the session is opened again. Returns the track, Quorvin's processor and its plug-in.
+function session.create(folder, format, timeline, loop, pattern, extra)
 	session.start_engine()
 	assert(create_session(folder, session.name, session.rate), "could not create a session in " .. folder)
 	local tempo_map = Temporal.TempoMap.read()
@@ -64,9 +65,13 @@ function session.create(folder, format, timeline, loop, pattern)
 	assert(n == 1, "no range in the saved session")
 	state.write_file(file, edited)
 	state.edit_session(folder, session.name, function(xml)
-		local edited = state.with_timeline(xml, timeline)
+		local edited = state.with_attribute(xml, "timeline", timeline)
+		for name, value in pairs(extra and extra.settings or {}) do
+			edited = state.with_attribute(edited, name, value)
+		end
 		return pattern and state.with_pattern(edited, pattern) or edited
 	end)
+	if extra and extra.edit then extra.edit(folder, file) end
 
 	assert(load_session(folder, session.name), "could not open the session again")
 	local loop_range = Session:locations():auto_loop_location()
@@ -129,12 +134,13 @@ function session.save()
 	assert(Session:save_state("", false, false, false, false, false) == 0, "could not save the session")
 end
 
--- Quorvin's timeline as the plug-in reports it in its state, saved in the session now.
-function session.reported_timeline(folder)
+-- A setting of Quorvin's ("timeline", "keyMode", ...) as the plug-in reports it in its state, saved in the
+-- session now.
+function session.reported_setting(folder, name)
 	session.save()
-	local timeline
-	state.edit_session(folder, session.name, function(xml) timeline = state.timeline(xml) end)
-	return timeline
+	local value
+	state.edit_session(folder, session.name, function(xml) value = state.attribute(xml, name) end)
+	return value
 end
 
 function session.add_track()
