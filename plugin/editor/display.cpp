@@ -3,9 +3,14 @@
 #include "look/Palette.h"
 #include "processor/NameTree.h"
 
+namespace
+{
+constexpr float nameFontHeight = 16.0f;
+constexpr float waitingFontHeight = 11.0f;
+} // namespace
+
 display::display(juce::AudioProcessorValueTreeState& state)
 {
-    nameLabel.setFont(juce::Font(16.0f, juce::Font::plain));
     nameLabel.setJustificationType(juce::Justification::centred);
     nameLabel.setColour(juce::Label::textColourId, Palette::ink);
     nameLabel.setEditable(false);
@@ -31,11 +36,13 @@ void display::showWaiting(const juce::String& waitingName)
     show();
 }
 
+// Waiting, the two names on two smaller lines, the whole in the tooltip.
 void display::show()
 {
-    const auto text = waiting.isEmpty() ? name : name + juce::String::fromUTF8(" \xe2\x86\x92 ") + waiting;
-    nameLabel.setText(text, juce::dontSendNotification);
-    nameLabel.setTooltip(waiting.isEmpty() ? juce::String() : text);
+    const auto arrow = juce::String::fromUTF8("\xe2\x86\x92 ");
+    nameLabel.setFont(juce::Font(waiting.isEmpty() ? nameFontHeight : waitingFontHeight, juce::Font::plain));
+    nameLabel.setText(waiting.isEmpty() ? name : name + "\n" + arrow + waiting, juce::dontSendNotification);
+    nameLabel.setTooltip(waiting.isEmpty() ? juce::String() : name + " " + arrow + waiting);
 }
 
 void display::paint(juce::Graphics& g)

@@ -3,7 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 // The pattern's name in the menu row, and the one a program change chose to follow it at the loop's start
-// ("Name → Waiting") while it waits.
+// ("Name", "→ Waiting" below it) while it waits.
 class display : public juce::Component
 {
 public:

@@ -450,7 +450,7 @@ TEST_F(EditorWindow, EveryReplacementShowsWhatAFreshWindowShows)
                  [&]
                  {
                      return page().nameDisplay().getShownText() ==
-                            juce::String::fromUTF8("Son Clave 3-2 \xe2\x86\x92 Five Against Four");
+                            juce::String::fromUTF8("Son Clave 3-2\n\xe2\x86\x92 Five Against Four");
                  }));
              runner.play(2 * 96000, {512});
              processor.setPlayHead(nullptr);
