@@ -7,6 +7,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -48,5 +49,5 @@ private:
     std::vector<juce::ValueTree> states; // each factory pattern's, as the bank holds it
     std::unique_ptr<PatternBank> bank;
     std::uint32_t switchesFinished = 0;
-    bool playing = false;
+    std::atomic<bool> playing{false}; // told from the host's thread too (a restore)
 };
