@@ -29,12 +29,21 @@ void KeyTimeline::takeKey(IncomingMidi::Message& message)
     auto& held = heldKeys[channel][static_cast<std::size_t>(note)];
     auto& passed = passedKeys[channel][static_cast<std::size_t>(note)];
 
+    const bool listening =
+        settings.mode != KeySettings::Mode::off && settings.listensOn(static_cast<int>(channel) + 1);
+
     if (letGo)
     {
-        // A note-off goes where its note-on went.
-        if (passed || !held)
+        // A note-off goes where its note-on went; one of no key we know of is the keys' while they listen
+        // (hosts send a held key's note-off twice when they stop).
+        if (passed)
         {
             passed = false;
+            return;
+        }
+        if (!held)
+        {
+            message.takenByKeys = listening;
             return;
         }
         held = false;
@@ -47,7 +56,7 @@ void KeyTimeline::takeKey(IncomingMidi::Message& message)
     }
     else
     {
-        if (settings.mode == KeySettings::Mode::off || !settings.listensOn(static_cast<int>(channel) + 1))
+        if (!listening)
         {
             passed = true;
             return;

@@ -235,9 +235,11 @@ TEST(Keys, OtherChannelsPassAndNoteOffsFollowTheirNoteOns)
     player.letGo(2 * step + 10, 43, 2); // passed, as its note-on was
     player.letGo(2 * step + 20, 48, 3); // taken, as its note-on was
     player.letGo(2 * step + 30, 50, 3); // the last key: the pattern stops there
+    player.letGo(3 * step, 50, 5);      // of no held key, on the input channel (a host's second): taken
+    player.letGo(3 * step + 10, 60, 6); // of no held key, on another channel: passed
     player.play(4 * step, {step});
 
-    EXPECT_EQ(player.taken, (std::vector<bool>{false, true, true, false, true, true}));
+    EXPECT_EQ(player.taken, (std::vector<bool>{false, true, true, false, true, true, true, false}));
     std::vector<Note> ons;
     for (const auto& on : player.noteOns())
         ons.emplace_back(on.sample, true, on.note);

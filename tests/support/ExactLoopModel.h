@@ -57,8 +57,8 @@
 // - retriggering holds as holding does and, free running, the first key pressed after none were held
 //   restarts the loop at its sample: the loop's passes count from there, and from half a sample before it
 //   (no sooner than the first sample) the loop's time is the new one's;
-// - a key is taken (not passed on) when a mode is on: a note-on on the input channel, and the note-off of a
-//   key so pressed and still held;
+// - a key is taken (not passed on) when a mode is on: every note-on and note-off on the input channel (a
+//   note-off of no held key is taken too, and changes nothing);
 // - a program change on the input channel is taken when a mode is on, and chooses pattern n of the bank
 //   (0 the first; a number naming none chooses nothing): the loop's first start at or after its sample (its
 //   nearest sample, halves up, at or after it) plays the chosen pattern from its start, the last choice at
@@ -320,9 +320,8 @@ private:
             auto& isHeld = held[static_cast<std::size_t>(key.channel)][static_cast<std::size_t>(key.note)];
             const bool pressed = key.noteOn && key.velocity > 0;
             const bool onInput = transport.inputChannel == 0 || transport.inputChannel == key.channel;
-            const bool counts = listening && onInput && (pressed || isHeld);
-            taken.push_back(counts);
-            if (!counts)
+            taken.push_back(listening && onInput);
+            if (!(listening && onInput && (pressed || isHeld)))
                 continue;
 
             state.from = key.sample;

@@ -104,22 +104,13 @@ end
 -- Quorvin's notes (on its output channel) apart from what passed through. At the stop, Ardour ends a key
 -- still sounding in the region twice: once from the notes it gave the plug-in (Plugin::resolve_midi, at the
 -- next cycle's start) and once from the track's own (MidiTrack's immediate events, at that cycle's last
--- sample). Quorvin takes the first; the second ends no note anywhere, passes through, and is counted apart.
-local stopped_at = stretches[#stretches].to
-local function key_sounding_at_stop(note)
-	for _, key in ipairs(keys) do
-		if key[3] == note and g.sample(key[1]) < stopped_at and g.sample(key[2]) >= stopped_at then return true end
-	end
-	return false
-end
-local ours, passed, repeated = {}, {}, {}
+-- sample). Quorvin takes both, so neither passes through.
+local ours, passed = {}, {}
 for _, e in ipairs(seen) do
 	local kind = e.status & 0xF0
 	local list = passed
 	if (kind == 0x80 or kind == 0x90) and (e.status & 0x0F) == model.channel - 1 then
 		list = ours
-	elseif e.status == 0x80 and e.sample >= stopped_at and key_sounding_at_stop(e.data1) then
-		list = repeated
 	end
 	list[#list + 1] = e
 end
@@ -171,10 +162,10 @@ for _, s in ipairs(ours) do
 	end
 end
 local moved_from = g.sample(keys[2][1])
-local name = string.format("keys %s: +7 from %d, first +7 at %s; %d of %d passed through, %d repeated key-offs",
-	keymode, moved_from, tostring(first_moved), #passed, #others, #repeated)
+local name = string.format("keys %s: +7 from %d, first +7 at %s; %d of %d passed through",
+	keymode, moved_from, tostring(first_moved), #passed, #others)
 details:write(name .. "\n")
-local ok = r.ok and through_ok and cut_ok and first_moved ~= nil and first_moved >= moved_from and #repeated <= #keys
+local ok = r.ok and through_ok and cut_ok and first_moved ~= nil and first_moved >= moved_from
 local results = assert(io.open(folder .. "/results.tsv", "a"))
 results:write(table.concat({format, mode, name, r.expected, r.seen, r.missing, r.extra, r.wrong,
 	string.format("%g", r.worst), r.left, ok and "ok" or "FAIL"}, "\t") .. "\n")
