@@ -16,12 +16,6 @@ namespace
 // long, on the base note 36.
 constexpr std::int64_t step = 24000;
 
-void makeFourStepBar(RawParameters& p)
-{
-    p.setModule(Ids::moduleTurnedOn, 1, 0.0f);
-    p.setModule(Ids::moduleTurnedOn, 2, 0.0f);
-}
-
 using Note = std::tuple<std::int64_t, bool, int>; // sample, note-on, note number
 
 std::vector<Note> notesOf(const EnginePlayer& player)
@@ -49,7 +43,7 @@ std::vector<Note> notesFrom(const std::vector<std::tuple<std::int64_t, int, std:
 EnginePlayer playerFor(KeySettings settings, bool sync)
 {
     EnginePlayer player;
-    makeFourStepBar(player.parameters);
+    player.parameters.playOnlyModuleZero();
     player.sequencer.setKeySettings(settings);
     player.sequencer.setFollowsHost(sync);
     player.followsHostTimeline = true;

@@ -18,8 +18,7 @@ constexpr std::int64_t bar = 96000;
 // Program 0: module 0 alone, one bar of four steps on note 36, the last one sustained.
 void makeFourSteps(RawParameters& p)
 {
-    p.setModule(Ids::moduleTurnedOn, 1, 0.0f);
-    p.setModule(Ids::moduleTurnedOn, 2, 0.0f);
+    p.playOnlyModuleZero();
     p.setBeat(Ids::sustain, 0, 4, 1.0f);
 }
 

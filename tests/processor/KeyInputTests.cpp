@@ -50,15 +50,7 @@ TEST_F(KeyInput, SettingsTravelWithTheHostStateAndPresetFiles)
             EXPECT_EQ(host.count, 1);
         }
 
-        QuorvinAudioProcessor restored;
-        restore(restored, stateOf(processor));
-        EXPECT_EQ(restored.getKeySettings(), settings);
-
-        const auto preset = home.getChildFile("keys.qrvn");
-        ASSERT_TRUE(processor.savePresetFile(preset));
-        QuorvinAudioProcessor loaded;
-        ASSERT_TRUE(loaded.loadPresetFile(preset));
-        EXPECT_EQ(loaded.getKeySettings(), settings);
+        expectKeptByStateAndPresetFile([](QuorvinAudioProcessor& p) { return p.getKeySettings(); }, settings);
     }
 
     const KeySettings chosen{3, Mode::hold, true};
