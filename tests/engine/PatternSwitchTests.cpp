@@ -52,6 +52,26 @@ struct Bank
     }
 };
 
+// A player of program 0 that switches among the three.
+struct SwitchingPlayer
+{
+    Bank bank;
+    EnginePlayer player;
+    std::unique_ptr<PatternBank> patterns;
+    PatternSwitch& patternSwitch = player.sequencer.getPatternSwitch();
+
+    SwitchingPlayer(const KeySettings& settings, bool sync)
+    {
+        makeFourSteps(player.parameters);
+        patterns = bankOf(player.parameters, {&bank.first, &bank.second, &bank.third});
+        patternSwitch.setBank(patterns.get());
+        player.sequencer.setKeySettings(settings);
+        player.sequencer.setFollowsHost(sync);
+        player.followsHostTimeline = true;
+        player.setHostPosition(0.0);
+    }
+};
+
 std::optional<std::int64_t> firstNoteOnOf(const EnginePlayer& player, int note, std::int64_t from = 0)
 {
     for (const auto& event : player.noteOns())
@@ -98,15 +118,8 @@ TEST(PatternSwitch, AtTheNextLoopStart)
             {
                 SCOPED_TRACE(c.name + (sync ? ", following the host" : ", free") + ", blocks of " +
                              std::to_string(blockSize));
-                Bank bank;
-                EnginePlayer player;
-                makeFourSteps(player.parameters);
-                const auto patterns = bankOf(player.parameters, {&bank.first, &bank.second, &bank.third});
-                player.sequencer.getPatternSwitch().setBank(patterns.get());
-                player.sequencer.setKeySettings(c.settings);
-                player.sequencer.setFollowsHost(sync);
-                player.followsHostTimeline = true;
-                player.setHostPosition(0.0);
+                SwitchingPlayer switching{c.settings, sync};
+                auto& player = switching.player;
                 // Hold: a key held throughout, so that the notes play.
                 if (c.settings.mode == Mode::hold)
                     player.press(0, 36);
@@ -152,16 +165,9 @@ TEST(PatternSwitch, WhileStoppedAtOnce)
     for (const bool sync : {false, true})
     {
         SCOPED_TRACE(sync ? "following the host" : "free");
-        Bank bank;
-        EnginePlayer player;
-        makeFourSteps(player.parameters);
-        const auto patterns = bankOf(player.parameters, {&bank.first, &bank.second, &bank.third});
-        auto& patternSwitch = player.sequencer.getPatternSwitch();
-        patternSwitch.setBank(patterns.get());
-        player.sequencer.setKeySettings({0, Mode::transpose, false});
-        player.sequencer.setFollowsHost(sync);
-        player.followsHostTimeline = true;
-        player.setHostPosition(0.0);
+        SwitchingPlayer switching{{0, Mode::transpose, false}, sync};
+        auto& player = switching.player;
+        auto& patternSwitch = switching.patternSwitch;
 
         player.play(bar / 2);
         player.stop();
@@ -184,13 +190,10 @@ TEST(PatternSwitch, WhileStoppedAtOnce)
 // the message thread has not taken up, so a second switch before it does loses none.
 TEST(PatternSwitch, CancelledAndValuesBefore)
 {
-    Bank bank;
-    EnginePlayer player;
-    makeFourSteps(player.parameters);
-    const auto patterns = bankOf(player.parameters, {&bank.first, &bank.second, &bank.third});
-    auto& patternSwitch = player.sequencer.getPatternSwitch();
-    patternSwitch.setBank(patterns.get());
-    player.sequencer.setKeySettings({0, Mode::transpose, false});
+    SwitchingPlayer switching{{0, Mode::transpose, false}, false};
+    auto& player = switching.player;
+    auto& patternSwitch = switching.patternSwitch;
+    auto& patterns = switching.patterns;
 
     player.program(1000, 1);
     player.play(2000);
