@@ -808,13 +808,27 @@ private:
             }
         };
 
-        // Letting go of the last held key ends what sounds, in time order with the starts and locates.
+        // Letting go of the last held key, and a switch to a pattern with no loop, end what sounds, in time
+        // order with each other, the starts and the locates.
         auto release = keyStates.begin();
-        const auto releaseUpTo = [&](std::int64_t sample)
+        auto silence = silences.begin();
+        const auto endUpTo = [&](std::int64_t sample)
         {
-            for (; release != keyStates.end() && release->from <= sample; ++release)
-                if (holding() && release->letGoOfTheLast)
-                    endAllBy(release->from);
+            for (;;)
+            {
+                const bool releaseDue = release != keyStates.end() && release->from <= sample;
+                const bool silenceDue = silence != silences.end() && silence->first <= sample;
+                if (releaseDue && (!silenceDue || release->from <= silence->first))
+                {
+                    if (holding() && release->letGoOfTheLast)
+                        endAllBy(release->from);
+                    ++release;
+                }
+                else if (silenceDue)
+                    endAllBy((silence++)->first);
+                else
+                    return;
+            }
         };
 
         std::size_t segmentReached = 0;
@@ -824,23 +838,15 @@ private:
                 if (segments[segmentReached + 1].afterLocate)
                 {
                     const auto locate = blockStarts[segments[segmentReached + 1].firstBlock];
-                    releaseUpTo(locate - 1);
+                    endUpTo(locate - 1);
                     endAllBy(locate);
                 }
-        };
-
-        auto silence = silences.begin();
-        const auto silenceUpTo = [&](std::int64_t sample)
-        {
-            for (; silence != silences.end() && silence->first <= sample; ++silence)
-                endAllBy(silence->first);
         };
 
         for (const auto& start : starts)
         {
             reachSegment(start.segment);
-            releaseUpTo(start.sample);
-            silenceUpTo(start.sample);
+            endUpTo(start.sample);
 
             const auto& layout = layouts[segments[start.segment].layout];
             const int baseNote = layout.pattern->baseNote;
@@ -891,8 +897,7 @@ private:
 
         if (!segments.empty())
             reachSegment(segments.size() - 1);
-        releaseUpTo(stopSample - 1);
-        silenceUpTo(stopSample - 1);
+        endUpTo(stopSample - 1);
         endAllBy(stopSample);
     }
 
