@@ -1,6 +1,6 @@
+#include "FactoryProgram.h"
 #include "HostView.h"
 #include "ProcessorHarness.h"
-#include "processor/FactoryPatterns.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +12,6 @@
 namespace
 {
 using Mode = KeySettings::Mode;
-
-int factoryProgram(const juce::String& name)
-{
-    for (int i = 0; i < FactoryPatterns::count(); ++i)
-        if (FactoryPatterns::name(i) == name)
-            return i;
-    ADD_FAILURE() << "no factory pattern " << name;
-    return 0;
-}
 
 std::optional<juce::int64> firstNoteOn(const ProcessorHarness& host, int note)
 {
