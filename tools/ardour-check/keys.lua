@@ -62,23 +62,6 @@ end
 local function sample_at_quarter(k) return Temporal.TempoMap.read():sample_at_beats(Temporal.Beats(k, 0)) end
 local g = model.grid(sample_at_quarter)
 
-local function roll()
-	local from_sample = g.sample(start)
-	local rolled = math.floor(g.sample(start + quarters) - from_sample)
-	session.locate(from_sample)
-	session.cycles(4)
-	local from = shm:atomic_get_int(0)
-	shm:atomic_set_int(4, 0)
-	shm:atomic_set_int(3, rolled)
-	Session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
-	session.wait("waiting for the stop after " .. rolled .. " rolled samples", function()
-		return shm:atomic_get_int(3) == 0 and Session:transport_stopped()
-	end, session.transport, 90, rolled + 30 * session.rate)
-	session.cycles(4)
-	assert(shm:atomic_get_int(5) == 0, "the logger ran out of room")
-	return model.timeline(session.read_log(shm, from))
-end
-
 -- The keys as they stand at a step's note-on sample: the last pressed (nil before any) and whether one is held.
 local function keys_at(sample)
 	local last, held = nil, false
@@ -91,7 +74,7 @@ local function keys_at(sample)
 	return last, held
 end
 
-local stretches, seen = roll()
+local stretches, seen = session.roll(shm, g, start, quarters)
 local expected = {}
 for _, x in ipairs(model.expected(stretches, mode, sample_at_quarter)) do
 	local last, held = keys_at(x.sample)
@@ -122,12 +105,7 @@ for _, key in ipairs(keys) do
 	details:write(string.format(" %d from %d to %d;", key[3], g.sample(key[1]), g.sample(key[2])))
 end
 details:write("\n")
-for _, row in ipairs(r.notes) do
-	local x, s = row.expected, row.seen
-	details:write(string.format("  expected %10s %4s   seen %10s %4s  %s\n", x and x.sample or "-", x and x.note or "",
-		s and s.sample or "-", s and s.note or "",
-		not x and "extra" or not s and "missing" or string.format("%+g", row.offset)))
-end
+model.write_notes(details, r)
 
 -- What passed through: exactly the region's other events, each at its sample.
 local through_ok = #passed == #others

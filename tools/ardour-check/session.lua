@@ -1,7 +1,9 @@
 -- Ardour's engine, a new session with a MIDI track and Quorvin on it, and bounded waits that count the
 -- engine's samples.
 local session = {}
-local state = dofile((debug.getinfo(1, "S").source:match("^@(.*)/") or ".") .. "/plugin-state.lua")
+local here = debug.getinfo(1, "S").source:match("^@(.*)/") or "."
+local state = dofile(here .. "/plugin-state.lua")
+local model = dofile(here .. "/model.lua")
 
 session.rate = 48000
 session.period = 1024
@@ -111,6 +113,30 @@ function session.locate(sample)
 	session.wait("locating to " .. sample, function()
 		return Session:transport_sample() == sample and Session:transport_stopped()
 	end, session.transport, 60)
+end
+
+-- Rolls from quarter `start` for `quarters` on the grid `g` (model.grid), the logger's shared memory `shm`
+-- counting the samples down to the stop; given `jump` ({after, to} in quarters, to plus `plus` samples), it
+-- locates while rolling. Returns the rolled stretches and the events (model.timeline), and the cycles.
+function session.roll(shm, g, start, quarters, jump)
+	local from_sample = math.floor(g.sample(start) + 0.5)
+	local rolled = math.floor(g.sample(start + quarters) - from_sample)
+	session.locate(from_sample)
+	session.cycles(4)
+	local from = shm:atomic_get_int(0)
+	shm:atomic_set_int(4, 0)
+	shm:atomic_set_int(1, jump and math.floor(g.sample(jump.after) - from_sample) or 0)
+	shm:atomic_set_int(2, jump and math.floor(g.sample(jump.to)) + jump.plus or 0)
+	shm:atomic_set_int(3, rolled)
+	Session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
+	session.wait("waiting for the stop after " .. rolled .. " rolled samples", function()
+		return shm:atomic_get_int(3) == 0 and Session:transport_stopped()
+	end, session.transport, 90, rolled + 30 * session.rate)
+	session.cycles(4)
+	assert(shm:atomic_get_int(5) == 0, "the logger ran out of room")
+	local cycles = session.read_log(shm, from)
+	local stretches, events = model.timeline(cycles)
+	return stretches, events, cycles
 end
 
 -- The logger's records in `shm` from int `from` on: cycles with the events they carried.
