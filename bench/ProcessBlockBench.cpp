@@ -1,6 +1,7 @@
 #include "ControlProcessor.h"
 #include "ProcessorHarness.h"
 #include "engine/StepDecision.h"
+#include "processor/FactoryPatterns.h"
 
 #include <benchmark/benchmark.h>
 
@@ -104,6 +105,70 @@ void BM_LandingInsideARampSync(benchmark::State& state)
     state.counters["blockRealTimeUs"] = 1.0e6 * blockSize / 48000.0;
 }
 
+int factoryProgram(const juce::String& name)
+{
+    for (int i = 0; i < FactoryPatterns::count(); ++i)
+        if (FactoryPatterns::name(i) == name)
+            return i;
+    return -1;
+}
+
+// The block that holds the loop's start, at 48 kHz in blocks of 512, playing free: with a program change
+// (range 1), in which the chosen factory pattern's values are written and its modules laid out, or without
+// (range 0). Tresillo (a bar, 96000 samples) and Three Over Four (three quarters of one, 72000) take turns,
+// so that every switch changes values; the message thread finishes each switch between the timed blocks.
+void BM_BlockOfAPatternSwitch(benchmark::State& state)
+{
+    constexpr int blockSize = 512;
+    const bool switching = state.range(0) != 0;
+    const int programs[] = {factoryProgram("Tresillo 3+3+2"), factoryProgram("Three Over Four")};
+    const juce::int64 loopSamples[] = {96000, 72000};
+    ProcessorHarness host(48000.0, blockSize);
+    host.processor.setCurrentProgram(programs[0]);
+    host.processor.setKeySettings({0, KeySettings::Mode::transpose, false});
+    int playing = 0;
+    juce::int64 nextStart = loopSamples[0];
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        while (host.runner.processed + blockSize <= nextStart)
+            host.render(blockSize);
+        juce::MidiBuffer change;
+        if (switching)
+        {
+            playing = 1 - playing;
+            change.addEvent(juce::MidiMessage::programChange(1, programs[playing]), 0);
+        }
+        state.ResumeTiming();
+
+        host.render(blockSize, change);
+
+        state.PauseTiming();
+        benchmark::DoNotOptimize(host.midi.getNumEvents());
+        host.processor.finishPatternSwitch();
+        nextStart += loopSamples[playing];
+        state.ResumeTiming();
+    }
+    state.counters["blockRealTimeUs"] = 1.0e6 * blockSize / 48000.0;
+}
+
+// The message thread's work when the keys first play the pattern: the factory patterns prepared as the bank
+// the audio thread switches to.
+void BM_KeysOnPreparesTheBank(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto processor = std::make_unique<QuorvinAudioProcessor>();
+        state.ResumeTiming();
+        processor->setKeySettings({0, KeySettings::Mode::transpose, false});
+        state.PauseTiming();
+        processor.reset();
+        state.ResumeTiming();
+    }
+}
+
 void BM_ConstructProcessor(benchmark::State& state)
 {
     for (auto _ : state)
@@ -131,6 +196,8 @@ BENCHMARK(BM_ProcessBlockDefaultPatternSync)->Arg(64)->Arg(512)->Unit(benchmark:
 BENCHMARK(BM_ProcessBlockDensestPatternSync)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ProcessBlockThroughARampSync)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LandingInsideARampSync)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BlockOfAPatternSwitch)->Arg(0)->Arg(1)->Iterations(400)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeysOnPreparesTheBank)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConstructProcessor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConstructControlProcessor)->Unit(benchmark::kMillisecond);
 } // namespace

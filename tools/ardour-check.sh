@@ -3,7 +3,9 @@
 # at 48 kHz with 1024-sample periods) as VST3 and as LV2, in Free and in Sync, through a plain run, a count-in,
 # a loop, a locate and tempo changes, and compares every note it writes with Ardour's tempo map
 # (tools/ardour-check/model.lua states the rules); then, in Sync, two factory patterns that change from pass to
-# pass, through locates and with the host's fill automated (tools/ardour-check/evolve.lua). Prints a table;
+# pass, through locates and with the host's fill automated (tools/ardour-check/evolve.lua); and played from the
+# keys of a MIDI region on its track, transposed and held (tools/ardour-check/keys.lua), and, as LV2, switched
+# to another factory pattern by a program change in it (tools/ardour-check/program.lua). Prints a table;
 # exits non-zero when any note is more than a sample off, missing, extra, wrong or left sounding.
 #   bash tools/ardour-check.sh [folder holding Quorvin.vst3 and Quorvin.lv2]
 # Ardour runs with HOME in a fresh folder holding copies of exactly these bundles. The notes of every run are
@@ -67,6 +69,23 @@ for part in chance fill; do
         [ $status -eq 0 ] || break 2
         play_case "$format-sync-$part" "$tools/evolve.lua" "$format" "$part" "$PWD/presets"
     done
+done
+
+# The keys of a MIDI region on Quorvin's own track, transposing and holding (tools/ardour-check/keys.lua).
+for keys in transpose hold; do
+    for format in VST3 LV2; do
+        for mode in free sync; do
+            [ $status -eq 0 ] || break 3
+            play_case "$format-$mode-keys-$keys" "$tools/keys.lua" "$format" "$mode" "$keys"
+        done
+    done
+done
+
+# A program change in a region on Quorvin's own track switches the pattern at the loop's next start, LV2 only:
+# Ardour hands a VST3 no program change as MIDI (tools/ardour-check/program.lua).
+for mode in free sync; do
+    [ $status -eq 0 ] || break
+    play_case "LV2-$mode-program" "$tools/program.lua" LV2 "$mode" "$PWD/presets"
 done
 
 print_check_table "$out/results.tsv" \

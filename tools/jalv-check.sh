@@ -2,7 +2,9 @@
 # Plays the LV2 bundle in jalv, a real LV2 host from Debian, on JACK's dummy backend (48 kHz, 512-frame
 # periods, no sound card), with jack_transport as the timebase at 120 BPM, and checks what jalv's MIDI output
 # carried: the default pattern's quarter notes, each 24000 frames after the one before, on the second channel,
-# every note ended after the stop; and that jalv's preset list holds the factory patterns by name. Everything is measured in JACK's frames and every wait is for something
+# every note ended after the stop; that jalv's preset list holds the factory patterns by name; and, in Free and
+# in Sync, that keys sent into jalv's MIDI input transpose and hold the pattern (tools/jalv-check/keys.c).
+# Everything is measured in JACK's frames and every wait is for something
 # to happen (ports up, a connection made, notes played), each with a generous limit, so a busy machine takes
 # longer but sees the same; a limit that runs out stops the check with what was seen. Prints what jalv shows:
 # its load time and the parameters it lists (jalv's console sets only control ports, so it cannot automate
@@ -89,7 +91,6 @@ printf 'master\ntempo 120\nlocate 0\nplay\n' >&4
 wait_for 90 "$note_ons_wanted note-ons" "[ \$(note_ons) -ge $note_ons_wanted ]"
 printf 'stop\n' >&4
 wait_for 30 "note-offs for every note after the stop" "[ \$(note_offs) -ge \$(note_ons) ]"
-printf 'quit\n' >&4
 exec 3>&- # jalv quits at the end of its input
 wait "$jalv_pid" || true
 echo "jalv lists $(grep -o 'quorvin_[A-Za-z0-9]* = ' "$work/jalv.log" | sort -u | wc -l) parameters"
@@ -112,3 +113,44 @@ awk '
         if (bad != "") { print "note-ons off the second channel:" bad; exit 1 }
         print n " note-ons in jalv, each 24000 frames after the one before, each ended after the stop"
     }' "$work/midi.log" || fail "the notes are off"
+
+# Played from the keys through jalv's MIDI input: a JACK client of the check's own (tools/jalv-check/keys.c)
+# sends the keys at known transport frames, moves the transport, and checks what jalv's output carried. jalv
+# loads Quorvin's state (tools/qtractor-check/plugin-state.c sets its timeline and keys) from a folder.
+tools="$(cd "$(dirname "$0")" && pwd)"
+flags=(-O2 -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion -D_GNU_SOURCE)
+cc -std=c11 "${flags[@]}" -o "$work/keys" "$tools/jalv-check/keys.c" -ljack
+cc -std=c11 "${flags[@]}" -o "$work/plugin-state" "$tools/qtractor-check/plugin-state.c" -ldl
+for mode in free sync; do
+    for keys in transpose hold; do
+        state="$work/state-$mode-$keys"
+        mkdir -p "$state"
+        string="$("$work/plugin-state" "$bundle_folder/Quorvin.lv2" $mode keyMode=$keys inputChannel=1)" ||
+            fail "no state with keyMode=$keys"
+        cat > "$state/manifest.ttl" << EOF
+@prefix lv2: <http://lv2plug.in/ns/lv2core#> .
+@prefix pset: <http://lv2plug.in/ns/ext/presets#> .
+@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .
+<state.ttl> a pset:Preset ; lv2:appliesTo <$uri> ; rdfs:seeAlso <state.ttl> .
+EOF
+        cat > "$state/state.ttl" << EOF
+@prefix lv2: <http://lv2plug.in/ns/lv2core#> .
+@prefix pset: <http://lv2plug.in/ns/ext/presets#> .
+@prefix state: <http://lv2plug.in/ns/ext/state#> .
+<> a pset:Preset ; lv2:appliesTo <$uri> ; state:state [ <$uri:StateString> "$string" ] .
+EOF
+
+        mkfifo "$work/jalv-$mode-$keys"
+        jalv -x -n quorvin -l "$state" < "$work/jalv-$mode-$keys" > "$work/jalv.log" 2>&1 &
+        jalv_pid=$!
+        pids+=($jalv_pid)
+        exec 3> "$work/jalv-$mode-$keys"
+        wait_for 60 "quorvin:in port from jalv" "jack_lsp | grep -qx quorvin:in"
+        "$work/keys" --limit 60 --mode $mode --keys $keys > "$work/keys-$mode-$keys.log" 2>&1 ||
+            { cat "$work/keys-$mode-$keys.log"; fail "the keys in $mode, $keys"; }
+        echo "jalv, $mode, keys $keys: $(tail -n 1 "$work/keys-$mode-$keys.log")"
+        exec 3>&-
+        wait "$jalv_pid" || true
+        wait_for 30 "jalv's ports gone" "! jack_lsp | grep -qx quorvin:in"
+    done
+done

@@ -34,7 +34,9 @@ QuorvinAudioProcessorEditor::QuorvinAudioProcessorEditor(QuorvinAudioProcessor& 
       gui(state, {[this] { return quorvinProcessor.getFollowsHost(); },
                   [this](bool shouldFollowHost) { quorvinProcessor.setFollowsHost(shouldFollowHost); },
                   [this] { return quorvinProcessor.getOutputChannel(); },
-                  [this](int channel) { quorvinProcessor.setOutputChannel(channel); }}),
+                  [this](int channel) { quorvinProcessor.setOutputChannel(channel); },
+                  [this] { return quorvinProcessor.getKeySettings(); },
+                  [this](const KeySettings& settings) { quorvinProcessor.setKeySettings(settings); }}),
       history(p.getEditHistory()), keyboardAsksLeft(keyboardAsks)
 {
     quorvinProcessor.setPresetChooser(&presetDialogs);
@@ -207,5 +209,6 @@ void QuorvinAudioProcessorEditor::tick()
     }
 
     takeReplacedPattern();
+    gui.showWaitingPattern(quorvinProcessor.getWaitingPatternName());
     gui.refresh();
 }

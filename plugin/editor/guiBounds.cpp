@@ -7,11 +7,15 @@
 
 namespace
 {
+// The product's wordmark moves from where its artwork stands (x 61.2) to where the panels start (x 27),
+// leaving room for the keys' settings after it.
+constexpr float productWordmarkShift = -34.2f;
 constexpr float makerWordmarkShift = 10.0f;
 } // namespace
 
 guiBounds::guiBounds(juce::AudioProcessorValueTreeState& state, Settings settings)
     : viewport(new juce::Viewport(juce::String())), moduleList(state, viewport), noteButton(state),
+      keysChoice(std::move(settings.keySettings), std::move(settings.setKeySettings)),
       channelChoice(std::move(settings.outputChannel), std::move(settings.setOutputChannel)), menuRow(state),
       timelineSwitch(std::move(settings.followsHost), std::move(settings.setFollowsHost)),
       keyboard(keyboardState)
@@ -21,6 +25,7 @@ guiBounds::guiBounds(juce::AudioProcessorValueTreeState& state, Settings setting
     viewport->setComponentID("viewport");
     keyboard.setComponentID("keyboard");
     addAndMakeVisible(noteButton);
+    addAndMakeVisible(keysChoice);
     addAndMakeVisible(channelChoice);
     addAndMakeVisible(menuRow);
     addAndMakeVisible(timelineSwitch);
@@ -52,6 +57,7 @@ guiBounds::guiBounds(juce::AudioProcessorValueTreeState& state, Settings setting
     productWordmark.restoreFromString(ArtworkPaths::productWordmark);
     makerWordmark.restoreFromString(ArtworkPaths::makerWordmark);
 
+    productWordmark.applyTransform(juce::AffineTransform::translation(productWordmarkShift, 0.0f));
     // The maker's wordmark stands clear of the Sync switch.
     makerWordmark.applyTransform(juce::AffineTransform::translation(makerWordmarkShift, 0.0f));
 }
@@ -76,6 +82,7 @@ void guiBounds::refresh()
     moduleList.refresh();
     menuRow.refresh();
     noteButton.refresh();
+    keysChoice.refresh();
     channelChoice.refresh();
     timelineSwitch.updateGui();
 }
@@ -93,6 +100,7 @@ void guiBounds::paint(juce::Graphics& g)
 
 void guiBounds::resized()
 {
+    keysChoice.setBounds(128, 31, 52, 25);
     channelChoice.setBounds(186, 31, 40, 25);
     noteButton.setBounds(232, 31, 54, 25);
     menuRow.setBounds(294, 31, 416, 25);

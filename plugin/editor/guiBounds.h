@@ -2,6 +2,7 @@
 
 #include "editor/BaseNoteKeyboard.h"
 #include "editor/channelButton.h"
+#include "editor/keysButton.h"
 #include "editor/menuBar.h"
 #include "editor/noteSelector.h"
 #include "editor/scrollBar.h"
@@ -16,23 +17,25 @@
 #include <memory>
 #include <string>
 
-// The window's frame: background and wordmarks, the output channel, the base-note button and its pop-up
-// keyboard, the menu row with the Sync switch beside it, and the module list in its scrolling viewport. It
-// carries out the menu row's restart and duplicate.
+// The window's frame: background and wordmarks, the keys' settings, the output channel, the base-note button
+// and its pop-up keyboard, the menu row with the Sync switch beside it, and the module list in its scrolling
+// viewport. It carries out the menu row's restart and duplicate.
 class guiBounds : public juce::Component,
                   public juce::Button::Listener,
                   public CommandHandler,
                   private juce::KeyListener
 {
 public:
-    // What the window reads and sets of the plug-in beside its parameters: the timeline mode and the output
-    // channel.
+    // What the window reads and sets of the plug-in beside its parameters: the timeline mode, the output
+    // channel and the keys' settings.
     struct Settings
     {
         std::function<bool()> followsHost;
         std::function<void(bool)> setFollowsHost;
         std::function<int()> outputChannel;
         std::function<void(int)> setOutputChannel;
+        std::function<KeySettings()> keySettings;
+        std::function<void(const KeySettings&)> setKeySettings;
     };
 
     guiBounds(juce::AudioProcessorValueTreeState& state, Settings settings);
@@ -43,6 +46,7 @@ public:
     // Brings every control in line with the stored values, redrawing only what changed.
     void refresh();
     void showPlayhead(int moduleSlot, int beat) { moduleList.showPlayhead(moduleSlot, beat); }
+    void showWaitingPattern(const juce::String& name) { menuRow.showWaitingPattern(name); }
 
     void paint(juce::Graphics& g) override;
     void resized() override;
@@ -59,6 +63,7 @@ private:
     pluginBounds moduleList;
     scrollBar scrollLook;
     noteSelector noteButton;
+    keysButton keysChoice;
     channelButton channelChoice;
     menuBar menuRow;
     syncSwitch timelineSwitch;

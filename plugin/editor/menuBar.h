@@ -19,6 +19,8 @@ public:
     ~menuBar() override;
 
     void updateGui(juce::String presetName);
+    // The pattern waiting for the loop's start, by its name (empty for none).
+    void showWaitingPattern(const juce::String& name) { nameDisplay.showWaiting(name); }
 
     // Shows whether fill is on now.
     void refresh() { fillSwitch.refresh(); }

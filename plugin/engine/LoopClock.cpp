@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -106,24 +107,20 @@ ClockChange LoopClock::startBlock(const HostPosition& position, Bars newLoopBars
     lastBlockStart = {loopPosition, pass, positionSamplesPerBar, clockSample, fromTheTop, false, skipped};
 
     change = {};
+    atLoopStart = false;
+    nextRestart = numRestarts;
     numSamples = std::max(n, 0);
     blockStart = clockSample;
     clockSample += numSamples;
     loopBars = newLoopBars.in();
     playedThisBlock = false;
 
-    const double barsPerMinute = position.bpm / 4.0;
+    barsPerMinute = position.bpm / 4.0;
     blockSpeedChange = std::clamp(position.speedChange, -1.0, 1.0);
-    loopLength = loopBars / barsPerMinute * 60.0 * sampleRate;
 
-    if (!(loopLength >= minimumLoopSamples) || !std::isfinite(loopLength))
+    if (!setLoopLength())
     {
-        loopLength = 0.0;
-        loopPosition = 0.0;
-        pass = 0;
-        fromTheTop = true;
         positionSamplesPerBar = 0.0;
-        playNothing();
         return change;
     }
 
@@ -169,9 +166,53 @@ ClockChange LoopClock::startBlock(const HostPosition& position, Bars newLoopBars
     }
 
     fromTheTop = false;
-    setUpWindows(std::min(samplesLeft, loopLength));
+    nextRestart = followsHost ? numRestarts : 0;
+    restartWhereDue();
+    setUpWindows(std::min({samplesLeft, loopLength, samplesToNextRestart()}));
     playedThisBlock = true;
     return change;
+}
+
+bool LoopClock::setLoopLength()
+{
+    loopLength = loopBars / barsPerMinute * 60.0 * sampleRate;
+    if (loopLength >= minimumLoopSamples && std::isfinite(loopLength))
+        return true;
+
+    loopLength = 0.0;
+    loopPosition = 0.0;
+    pass = 0;
+    fromTheTop = true;
+    playedThisBlock = false;
+    playNothing();
+    return false;
+}
+
+void LoopClock::startLoop(Bars newLoopBars)
+{
+    if (followsHost)
+        anchorBars += static_cast<double>(loopPosition > 0.0 ? pass + 1 : pass) * loopBars;
+    atLoopStart = false;
+    loopPosition = 0.0;
+    pass = 0;
+    loopBars = newLoopBars.in();
+    setLoopLength();
+}
+
+void LoopClock::restartWhereDue()
+{
+    for (; nextRestart < numRestarts && restarts[nextRestart] - halfSample <= windowsOffset; ++nextRestart)
+    {
+        loopPosition = windowsOffset - restarts[nextRestart];
+        pass = 0;
+        wrapCountingPasses();
+    }
+}
+
+double LoopClock::samplesToNextRestart() const
+{
+    return nextRestart < numRestarts ? restarts[nextRestart] - halfSample - windowsOffset
+                                     : std::numeric_limits<double>::infinity();
 }
 
 void LoopClock::stretchToTempo(double samplesPerBar)
@@ -374,6 +415,11 @@ std::pair<double, std::int64_t> LoopClock::hostPlace(double barsFromAnchor, doub
 
 void LoopClock::setUpWindows(double length)
 {
+    const double toLoopStart = loopPosition > 0.0 ? loopLength - loopPosition : 0.0;
+    atLoopStart = toLoopStart <= length && throughRamp(windowsOffset + toLoopStart) >= switchPosition;
+    if (atLoopStart)
+        length = toLoopStart;
+
     windowsLength = length;
     const double end = loopPosition + length;
     firstWindowPass = pass;
@@ -402,7 +448,8 @@ bool LoopClock::nextWindows()
 
     windowsOffset += windowsLength;
     samplesLeft = left;
-    setUpWindows(std::min(samplesLeft, loopLength));
+    restartWhereDue();
+    setUpWindows(std::min({samplesLeft, loopLength, samplesToNextRestart()}));
     return true;
 }
 

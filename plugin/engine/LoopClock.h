@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -43,7 +44,28 @@ public:
     // windows, one loop length at a time, each reached with nextWindows(). Says what the block's start did
     // to the loop's time, which the notes sounding follow.
     ClockChange startBlock(const HostPosition& position, Bars loopBars, int numSamples);
+
+    // Free running, the block's loop restarts at each of these offsets (in order, `count` of them, read
+    // through the block): from the offset on the loop plays as from its start, its passes counted from
+    // there, the half sample before it already the new loop's (its last pass's end). Set before the block
+    // starts; following the host, the loop keeps its place.
+    void restartAt(const int* offsets, std::size_t count)
+    {
+        restarts = offsets;
+        numRestarts = count;
+    }
     bool nextWindows();
+
+    // A loop start at or after this block position (exact, in samples; through a ramp, where the host is)
+    // ends the windows there, so that a new pattern starts the loop: endsAtLoopStart() says so once the
+    // windows are played, and startLoop() goes on with the new pattern's loop. Set before the block starts
+    // and again after each new loop.
+    void switchFrom(double blockPosition) { switchPosition = blockPosition; }
+    bool endsAtLoopStart() const { return atLoopStart; }
+    double getLoopStartPosition() const { return throughRamp(windowsOffset + windowsLength); }
+    // The new loop plays from its start, its passes counted from there; following the host, its anchor
+    // moves to that place in the host's bars, so its first step plays there.
+    void startLoop(Bars newLoopBars);
 
     // True when a note starting at this bar, or at any bar from `from` to `to`, lies in the windows.
     bool coversBar(Bars bar) const { return coversBars(bar, bar); }
@@ -92,6 +114,10 @@ private:
     std::optional<double> blockPositionOf(Bars bar) const;
     double throughRamp(double steadyPosition) const;
     void setUpWindows(double length);
+    // Carries out the restarts due where the current windows begin, and says how far the windows may reach
+    // before the next.
+    void restartWhereDue();
+    double samplesToNextRestart() const;
     // Samples from the block's start to the host's first bar line at or after it (less than half a sample
     // before it counts), if the block reaches it.
     std::optional<double> samplesToHostBarLine(const HostPosition& position) const;
@@ -103,6 +129,8 @@ private:
     void wrapCountingPasses();
     bool placeOnHostTimeline(const HostPosition& position);
     void playNothing();
+    // The loop's length at the block's tempo; false (and nothing plays) when it is too short to play.
+    bool setLoopLength();
 
     double sampleRate = 0.0;
     int numSamples = 0;
@@ -135,6 +163,14 @@ private:
 
     std::int64_t blockStart = 0;  // the current block's first sample on the clock's time line
     std::int64_t clockSample = 0; // where the next playing block starts
+
+    double switchPosition = std::numeric_limits<double>::infinity(); // none waits
+    bool atLoopStart = false;
+    double barsPerMinute = 0.0; // the block's tempo
+
+    const int* restarts = nullptr;
+    std::size_t numRestarts = 0;
+    std::size_t nextRestart = 0;
 
     std::atomic<float>* resetLoop;
 };

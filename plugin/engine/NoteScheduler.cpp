@@ -26,6 +26,7 @@ void NoteScheduler::startBlock(std::int64_t newBlockStart, int newNumSamples, co
     blockStart = newBlockStart;
     numSamples = newNumSamples;
     scheduledNotes.clear();
+    releasesDone = 0;
 
     if (change.tempoStretch != 1.0)
         stretchTimedNotes(change.tempoStretch);
@@ -68,9 +69,21 @@ void NoteScheduler::schedule(const qvMidiMessage& noteOn, const qvMidiMessage& n
         return;
 
     const double blockPosition = place.inBlock.in();
-    scheduledNotes.push_back({blockPosition, toBlockOffset(blockPosition),
-                              static_cast<int>(scheduledNotes.size()), noteOn, noteOff, place.length.in(),
-                              sustain});
+    const int location = toBlockOffset(blockPosition);
+    qvMidiMessage keyedOn = noteOn;
+
+    if (keys != nullptr)
+    {
+        const auto played =
+            keys->play(location, noteOn.getNoteNumber(), qvMidiMessage::velocityByte(noteOn.getVelocity()));
+        if (!played)
+            return;
+        keyedOn.setNoteNumber(played->note);
+        keyedOn.setVelocity(qvMidiMessage::velocityFor(played->velocityByte));
+    }
+
+    scheduledNotes.push_back({blockPosition, location, static_cast<int>(scheduledNotes.size()), keyedOn,
+                              noteOff, place.length.in(), sustain});
 }
 
 void NoteScheduler::startScheduledNotes()
@@ -82,7 +95,10 @@ void NoteScheduler::startScheduledNotes()
               });
 
     for (const auto& note : scheduledNotes)
+    {
+        releaseKeysUpTo(note.location);
         startNote(note);
+    }
 
     scheduledNotes.clear();
 }
@@ -154,6 +170,21 @@ void NoteScheduler::endNote(SoundingNote& note, int location)
     --soundingCount;
 }
 
+void NoteScheduler::releaseKeysUpTo(int offset)
+{
+    if (keys == nullptr)
+        return;
+
+    for (; releasesDone < keys->getNumReleases() && keys->getRelease(releasesDone) <= offset; ++releasesDone)
+    {
+        const int location = keys->getRelease(releasesDone);
+        for (auto& sounding : soundingNotes)
+            if (sounding.active)
+                endNote(sounding, sounding.held ? location : std::min(location, endOffset(sounding)));
+        holdingNoteOffs = false;
+    }
+}
+
 void NoteScheduler::endHeldNote(SoundingNote& note, int location)
 {
     // Held until this note-on, but no shorter than the shortest note: a note-on too soon leaves it timed.
@@ -188,6 +219,7 @@ void NoteScheduler::endDueNotes()
 void NoteScheduler::finishBlock(std::list<qvMidiMessage>& out, bool loopPlays)
 {
     startScheduledNotes();
+    releaseKeysUpTo(numSamples);
     if (loopPlays)
         endDueNotes();
     else

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ClockChange.h"
+#include "engine/KeyTimeline.h"
 #include "engine/NotePlace.h"
 #include "engine/qvMidiMessage.h"
 
@@ -22,6 +23,9 @@
 // gets exactly one note-off, never before it. Otherwise no note is shorter than shortestNoteSeconds, held
 // ones too.
 //
+// Notes pass through the keys' timeline as they are scheduled: moved, scaled or silenced by the keys as they
+// stand at the note-on's sample; letting go of the last held key ends every sounding note there.
+//
 // Nothing allocates after construction: records come from a spare list filled here and are moved between
 // lists with splice. Callers hand the records they receive back through recycle().
 class NoteScheduler
@@ -38,6 +42,9 @@ public:
     explicit NoteScheduler(std::size_t mostNotesInABlock);
 
     void initialise(double sampleRate);
+
+    // The keys the notes follow from now on (none: the notes play as written).
+    void followKeys(const KeyTimeline* timeline) { keys = timeline; }
 
     // The MIDI channel (1 to 16; others are clamped) the notes begun from now on play on; a note sounding
     // keeps its own, so its note-off leaves on the channel its note-on did.
@@ -92,6 +99,8 @@ private:
     void endHeldNote(SoundingNote& note, int location);
     int endOffset(const SoundingNote& note) const;
     void endDueNotes();
+    // Ends the sounding notes at each release of the keys up to `offset` not yet carried out.
+    void releaseKeysUpTo(int offset);
     void endAllNotesAtStart();
 
     std::int64_t shortestNoteSamples = 0;
@@ -103,6 +112,8 @@ private:
     std::size_t soundingCount = 0;
     bool holdingNoteOffs = false;
     int outputChannelBits = 1; // the status byte's channel bits: MIDI channel 2
+    const KeyTimeline* keys = nullptr;
+    std::size_t releasesDone = 0; // of the block's key releases
 
     std::list<qvMidiMessage> outgoingMessages;
     std::list<qvMidiMessage> spareMessages;

@@ -11,7 +11,9 @@ Sequencer::Sequencer(std::map<std::string, std::atomic<float>*>& parameterValues
         rhythmModules.push_back(std::make_unique<RhythmModule>(parameterValues, r));
         readOrder.push_back(rhythmModules.back()->getValues().moduleReadOrder);
     }
+    scheduler.followKeys(&keys);
 
+    baseNote = RawValues::find(RawValues::from(parameterValues), ParameterIds::midiNoteNumber);
     barOffset = RawValues::find(RawValues::from(parameterValues), ParameterIds::barOffset);
     fill = RawValues::find(RawValues::from(parameterValues), ParameterIds::fill);
     patternSeed = RawValues::find(RawValues::from(parameterValues), ParameterIds::patternSeed);
@@ -42,20 +44,56 @@ Bars Sequencer::layOutModules()
     return Bars{runningBars};
 }
 
+void Sequencer::readKeys(IncomingMidi& incoming)
+{
+    keys.read(incoming, static_cast<int>(ParameterFamilies::midiNoteNumber.clamp(baseNote->load())));
+    patternSwitch->read(incoming);
+}
+
+void Sequencer::switchPatternNow()
+{
+    if (patternSwitch->switchNow() >= 0)
+        followNewPattern();
+    patternSwitch->finishBlock();
+}
+
+void Sequencer::followNewPattern()
+{
+    keys.setBaseNote(static_cast<int>(ParameterFamilies::midiNoteNumber.clamp(baseNote->load())));
+}
+
 void Sequencer::generateMidi(std::list<qvMidiMessage>& out, const HostPosition& position, int numSamples)
 {
+    clock.restartAt(keys.getRestarts(), keys.getNumRestarts());
+    clock.switchFrom(patternSwitch->waitingFrom());
     const auto change = clock.startBlock(position, layOutModules(), numSamples);
     scheduler.startBlock(clock.getBlockStart(), clock.getBlockLength(), change);
-    const auto dice = readDice();
 
+    // Without a loop to start, a chosen pattern takes over at once.
+    if (!clock.playsLoop() && patternSwitch->switchNow() >= 0)
+        followNewPattern();
+
+    auto dice = readDice();
     for (bool windows = true; windows; windows = clock.nextWindows())
     {
         for (auto& module : rhythmModules)
             module->generateMidi(clock, scheduler, dice);
         scheduler.startScheduledNotes();
+
+        // The windows end at the loop's start: the chosen pattern plays from there.
+        if (clock.endsAtLoopStart())
+        {
+            patternSwitch->switchAt(clock.getLoopStartPosition());
+            followNewPattern();
+            clock.startLoop(layOutModules());
+            clock.switchFrom(patternSwitch->waitingFrom());
+            dice = readDice();
+        }
     }
 
     scheduler.finishBlock(out, clock.playsLoop());
+    keys.finishBlock();
+    patternSwitch->finishBlock();
 }
 
 StepDecision::PatternDice Sequencer::readDice() const

@@ -24,6 +24,7 @@ public:
 
     double getTimeStamp() const { return timeStamp; }
     int getNoteNumber() const { return noteNumber; }
+    float getVelocity() const { return velocity; }
     messageType getMessageType() const { return type; }
     bool isNoteOn() const { return type == noteOnType; }
 

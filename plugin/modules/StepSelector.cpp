@@ -57,12 +57,15 @@ void StepSelector::generateSteps(float numberOfSteps)
     for (auto& step : steps)
         addAndMakeVisible(*step);
 
+    // Steps made again keep the playhead's mark.
+    setPlayingStep(playingStep);
     page = 0;
     resized();
 }
 
 void StepSelector::setPlayingStep(int number)
 {
+    playingStep = number;
     int before = 0;
     for (std::size_t i = 0; i < steps.size(); ++i)
     {

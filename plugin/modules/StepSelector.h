@@ -51,6 +51,7 @@ private:
     PageArrow previousPage;
     PageArrow nextPage;
     int page = 0;
+    int playingStep = 0; // from 1, 0 for none
     std::function<void(int)> selectionCallback;
     juce::Rectangle<float> background;
     juce::Colour backgroundColour;

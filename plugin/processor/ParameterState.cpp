@@ -152,13 +152,14 @@ void ParameterState::drawAnew(juce::ValueTree& state) const
                               nullptr);
 }
 
-void ParameterState::store(const juce::ValueTree& legalState) const
+void ParameterState::store(const juce::ValueTree& legalState, const ValueBefore& valueBefore) const
 {
     for (const auto& entry : legalState)
         if (const auto* parameter = find(entry))
         {
             const auto value = static_cast<float>(entry[valueProperty]);
-            if (parameter->rawValue->load() == value)
+            const auto before = valueBefore ? valueBefore(parameter->rawValue) : std::nullopt;
+            if (before.value_or(parameter->rawValue->load()) == value)
                 continue;
 
             if (auto* host = parameter->hostParameter)
@@ -179,4 +180,28 @@ void ParameterState::replaceAllButParameters(juce::ValueTree& target, const juce
     for (const auto& child : source)
         if (!child.hasType(parameterType))
             target.addChild(child.createCopy(), index++, nullptr);
+}
+
+std::vector<std::atomic<float>*> ParameterState::patternValues() const
+{
+    std::vector<std::atomic<float>*> values;
+    for (const auto& [id, parameter] : parameters)
+        if (parameter.family != &ParameterFamilies::resetLoop &&
+            parameter.family != &ParameterFamilies::loadSaveState)
+            values.push_back(parameter.rawValue);
+    return values;
+}
+
+std::vector<float> ParameterState::valuesIn(const juce::ValueTree& legalState,
+                                            const std::vector<std::atomic<float>*>& targets) const
+{
+    std::map<const std::atomic<float>*, float> held;
+    for (const auto& entry : legalState)
+        if (const auto* parameter = find(entry))
+            held[parameter->rawValue] = static_cast<float>(entry[valueProperty]);
+
+    std::vector<float> values;
+    for (const auto* target : targets)
+        values.push_back(held.at(target));
+    return values;
 }

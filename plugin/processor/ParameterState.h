@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,9 +50,21 @@ public:
     // Every drawn value of a legal tree (the seed) drawn anew: a pattern started afresh.
     void drawAnew(juce::ValueTree& state) const;
 
-    // Stores every value a legal tree holds: the host hears of each that changes, and the raw value then
-    // takes it exactly as given (the host's normalised form can move it by a rounding step).
-    void store(const juce::ValueTree& legalState) const;
+    // What a value held before a change the raw values already show (a switch the audio thread carried out);
+    // nothing for one it did not touch.
+    using ValueBefore = std::function<std::optional<float>(const std::atomic<float>*)>;
+
+    // Stores every value a legal tree holds: the host hears of each that changes (from what `valueBefore`
+    // says it held, if it says), and the raw value then takes it exactly as given (the host's normalised
+    // form can move it by a rounding step).
+    void store(const juce::ValueTree& legalState, const ValueBefore& valueBefore = {}) const;
+
+    // The raw values a pattern is made of: all but the host's triggers (the restart, the window's notice of
+    // a new pattern).
+    std::vector<std::atomic<float>*> patternValues() const;
+    // A legal tree's value for each of `targets`, in their order.
+    std::vector<float> valuesIn(const juce::ValueTree& legalState,
+                                const std::vector<std::atomic<float>*>& targets) const;
 
     // `target` takes the properties of `source` and every child of it that is not a parameter's entry (its
     // name trees), in their order, in front of its own parameter entries, which it keeps.

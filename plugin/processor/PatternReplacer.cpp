@@ -22,8 +22,9 @@ void removeHostSettings(juce::ValueTree& state)
 } // namespace
 
 PatternReplacer::PatternReplacer(juce::AudioProcessorValueTreeState& parameterStore, ParameterState& state,
-                                 std::atomic<int>& channel, Replaced onReplaced)
-    : store(parameterStore), parameters(state), outputChannel(channel), replaced(std::move(onReplaced))
+                                 std::atomic<int>& channel, KeyInputSettings& keys, Replaced onReplaced)
+    : store(parameterStore), parameters(state), outputChannel(channel), keyInput(keys),
+      replaced(std::move(onReplaced))
 {
     store.state.addChild(NameTree::create(untitledName), 0, nullptr);
     defaultState = store.copyState();
@@ -74,6 +75,25 @@ bool PatternReplacer::loadFactoryPattern(int index)
     return loadPattern(FactoryPatterns::read(index), FactoryPatterns::name(index), Channel::kept);
 }
 
+juce::ValueTree PatternReplacer::factoryPattern(int index) const
+{
+    const auto xml = FactoryPatterns::read(index);
+    if (!holdsPattern(xml))
+        return {};
+
+    auto state = juce::ValueTree::fromXml(*xml);
+    state.addChild(NameTree::create(FactoryPatterns::name(index)), 0, nullptr);
+    removeHostSettings(state);
+    parameters.makeLegal(state);
+    return state;
+}
+
+void PatternReplacer::takeSwitched(const juce::ValueTree& legalState, const juce::String& newName,
+                                   const ParameterState::ValueBefore& valueBefore)
+{
+    replace(legalState.createCopy(), newName, Channel::kept, Source::switched, valueBefore);
+}
+
 bool PatternReplacer::loadPattern(const std::unique_ptr<juce::XmlElement>& xml, const juce::String& newName,
                                   Channel channel)
 {
@@ -115,12 +135,13 @@ juce::ValueTree PatternReplacer::current() const
 {
     auto state = store.copyState();
     state.setProperty(channelProperty, outputChannel.load(), nullptr);
+    keyInput.writeInto(state);
     parameters.writeRawValuesInto(state);
     return state;
 }
 
 void PatternReplacer::replace(juce::ValueTree state, const juce::String& newName, Channel channel,
-                              Source source)
+                              Source source, const ParameterState::ValueBefore& valueBefore)
 {
     removeHostSettings(state);
     parameters.makeLegal(state);
@@ -133,11 +154,14 @@ void PatternReplacer::replace(juce::ValueTree state, const juce::String& newName
     else if (channel == Channel::fromHostState)
         outputChannel.store(defaultChannel);
     state.removeProperty(channelProperty, nullptr);
+    if (channel != Channel::kept)
+        keyInput.readFrom(state, channel == Channel::fromHostState);
+    KeyInputSettings::removeFrom(state);
 
     // Taken in place: replacing the store's tree would make it look up each of its parameters' entries in
     // the new tree again.
     ParameterState::replaceAllButParameters(store.state, state);
-    parameters.store(state);
+    parameters.store(state, valueBefore);
     name = newName;
     replaced(source);
 }

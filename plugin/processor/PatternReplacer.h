@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processor/KeyInputSettings.h"
 #include "processor/ParameterState.h"
 #include "processor/PresetChooser.h"
 
@@ -24,12 +25,14 @@ public:
     };
 
     // What replaced the pattern: the window (or a program the host chose), the host's own restore (no edit
-    // the host needs to hear of), or Save As (the same pattern under a new name).
+    // the host needs to hear of), Save As (the same pattern under a new name), or a program change the
+    // audio thread already switched to at the loop's start (its notes play on).
     enum class Source
     {
         window,
         host,
-        saveAs
+        saveAs,
+        switched
     };
 
     using Replaced = std::function<void(Source)>;
@@ -39,9 +42,9 @@ public:
     static const juce::Identifier timelineProperty;
     static const juce::Identifier programProperty;
 
-    // The output channel travels with the pattern in preset files and the host's state.
+    // The output channel and the keys' settings travel with the pattern in preset files and the host's state.
     PatternReplacer(juce::AudioProcessorValueTreeState& store, ParameterState& parameters,
-                    std::atomic<int>& outputChannel, Replaced replaced);
+                    std::atomic<int>& outputChannel, KeyInputSettings& keyInput, Replaced replaced);
 
     // Any command first makes sure the preset folder exists and holds the factory patterns; "load beat" and
     // Save As choose their file through the chooser, if there is one.
@@ -52,12 +55,20 @@ public:
     bool loadFile(const juce::File& file);
     bool saveFile(const juce::File& file);
 
-    // A factory pattern by number, loaded as its file is; the output channel stays as it is, since a
-    // factory pattern carries none. False for a number that names none.
+    // A factory pattern by number, loaded as its file is; the output channel and the keys' settings stay as
+    // they are, since a factory pattern carries none. False for a number that names none.
     bool loadFactoryPattern(int index);
 
     // The pattern of a host's state (its own settings are the processor's to read).
     void restore(const juce::ValueTree& hostState);
+
+    // A factory pattern's tree as loadFactoryPattern() would store it (made legal, a seed drawn if it has
+    // none), for a switch prepared ahead.
+    juce::ValueTree factoryPattern(int index) const;
+    // Finishes a switch to such a tree that the raw values already hold: the host hears of each value that
+    // changed from what it held before, the name is taken, the window told; the channel and keys stay.
+    void takeSwitched(const juce::ValueTree& legalState, const juce::String& newName,
+                      const ParameterState::ValueBefore& valueBefore);
 
     // A copy of the pattern with every value brought up to date: for a preset file or the host's state.
     juce::ValueTree current() const;
@@ -72,8 +83,8 @@ public:
     static bool holdsPattern(const std::unique_ptr<juce::XmlElement>& xml);
 
 private:
-    // Where the output channel comes from: a host's state sets it (one from before the choice plays on the
-    // default), a preset file sets it only if it names one, a factory pattern never does.
+    // Where the output channel and the keys' settings come from: a host's state sets them (one from before
+    // the choice plays on the defaults), a preset file sets those it names, a factory pattern never does.
     enum class Channel
     {
         fromHostState,
@@ -83,13 +94,15 @@ private:
 
     bool loadPattern(const std::unique_ptr<juce::XmlElement>& xml, const juce::String& newName,
                      Channel channel);
-    void replace(juce::ValueTree state, const juce::String& newName, Channel channel, Source source);
+    void replace(juce::ValueTree state, const juce::String& newName, Channel channel, Source source,
+                 const ParameterState::ValueBefore& valueBefore = {});
     void loadChosen(const juce::File& folder);
     void saveChosen(const juce::File& folder);
 
     juce::AudioProcessorValueTreeState& store;
     ParameterState& parameters;
     std::atomic<int>& outputChannel;
+    KeyInputSettings& keyInput;
     Replaced replaced;
     PresetChooser* presetChooser = nullptr;
     juce::ValueTree defaultState;

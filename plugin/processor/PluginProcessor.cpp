@@ -36,7 +36,7 @@ QuorvinAudioProcessor::QuorvinAudioProcessor(const std::vector<ParameterPlace>& 
 
     parameterState = std::make_unique<ParameterState>(places, parameterValues, &valueTreeState);
     sequencer = std::make_unique<Sequencer>(parameterValues);
-    patterns = std::make_unique<PatternReplacer>(valueTreeState, *parameterState, outputChannel,
+    patterns = std::make_unique<PatternReplacer>(valueTreeState, *parameterState, outputChannel, keyInput,
                                                  [this](PatternReplacer::Source source)
                                                  { patternReplaced(source); });
 
@@ -48,6 +48,9 @@ QuorvinAudioProcessor::QuorvinAudioProcessor(const std::vector<ParameterPlace>& 
 
     restartAcknowledger = std::make_unique<RestartAcknowledger>(
         *valueTreeState.getParameter(ParameterIds::resetLoop), *parameterValues[ParameterIds::resetLoop]);
+    programSwitcher =
+        std::make_unique<ProgramSwitcher>(*patterns, *parameterState, sequencer->getPatternSwitch(),
+                                          [this](int program) { programSwitched(program); });
 }
 
 QuorvinAudioProcessor::~QuorvinAudioProcessor() = default;
@@ -90,6 +93,8 @@ void QuorvinAudioProcessor::prepareToPlay(double newSampleRate, int newSamplesPe
     transportReader.prepare(newSampleRate);
     sampleRate = newSampleRate;
     samplesPerBlock = newSamplesPerBlock;
+    // Room for every message the incoming MIDI can hand to the keys, at the largest size MIDI 1.0 gives.
+    passedOn.ensureSize(IncomingMidi::capacity * (sizeof(juce::int32) + sizeof(juce::uint16) + 3));
 }
 
 void QuorvinAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -98,6 +103,10 @@ void QuorvinAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
 
     for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
         buffer.clear(channel, 0, buffer.getNumSamples());
+
+    // The keys are read in every block, played or not, so that none is missed.
+    readKeys(midi, keyInput.load());
+    leaveOutTakenKeys(midi);
 
     auto* hostPlayHead = getPlayHead();
 
@@ -124,6 +133,7 @@ void QuorvinAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
     else
     {
         endNotesAndRewind(messages);
+        sequencer->switchPatternNow();
         publishPlayhead(-1, 0, -1.0);
     }
 
@@ -164,10 +174,47 @@ void QuorvinAudioProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffe
     for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
         buffer.clear(channel, 0, buffer.getNumSamples());
 
+    // The keys are read as if off and everything passes on: a key pressed meanwhile passes on as its note-off
+    // will later, and a key held from before is let go.
+    auto settings = keyInput.load();
+    settings.mode = KeySettings::Mode::off;
+    readKeys(midi, settings);
+
     std::list<qvMidiMessage> messages;
     endNotesAndRewind(messages);
     publishPlayhead(-1, 0, -1.0);
     writeMessages(messages, midi);
+}
+
+// The incoming messages reach the engine as plain values.
+void QuorvinAudioProcessor::readKeys(const juce::MidiBuffer& midi, const KeySettings& settings)
+{
+    incoming.clear();
+    for (const auto metadata : midi)
+        if (!incoming.add(metadata.samplePosition, metadata.data, metadata.numBytes))
+            break;
+
+    sequencer->setKeySettings(settings);
+    sequencer->readKeys(incoming);
+}
+
+// The keys taken for control are left out; the rest keep their order and samples, a message past what the
+// engine holds too. Rewritten in place: the buffer already has room for what it held.
+void QuorvinAudioProcessor::leaveOutTakenKeys(juce::MidiBuffer& midi)
+{
+    bool anyTaken = false;
+    for (std::size_t i = 0; i < incoming.size(); ++i)
+        anyTaken = anyTaken || incoming[i].takenByKeys;
+    if (!anyTaken)
+        return;
+
+    passedOn.clear();
+    std::size_t index = 0;
+    for (const auto metadata : midi)
+        if (index >= incoming.size() || !incoming[index++].takenByKeys)
+            passedOn.addEvent(metadata.data, metadata.numBytes, metadata.samplePosition);
+    midi.clear();
+    midi.addEvents(passedOn, 0, -1, 0);
 }
 
 void QuorvinAudioProcessor::publishPlayhead(int moduleSlot, int beat, double loopBars)
@@ -236,12 +283,34 @@ void QuorvinAudioProcessor::setOutputChannel(int channel)
         updateHostDisplay(juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged(true));
 }
 
-// What a replacement resets: the notes sounding end with the next block, and the window (when one is open)
-// takes the new pattern in; the host hears of it unless it restored the pattern itself.
+// A program change switched the pattern: the host hears of the program number too.
+void QuorvinAudioProcessor::programSwitched(int program)
+{
+    currentProgram = program;
+    updateHostDisplay(juce::AudioProcessorListener::ChangeDetails().withProgramChanged(true));
+}
+
+void QuorvinAudioProcessor::setKeySettings(const KeySettings& settings)
+{
+    if (keyInput.store(settings))
+        updateHostDisplay(juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged(true));
+    programSwitcher->keysPlay(settings.mode != KeySettings::Mode::off);
+}
+
+// What a replacement resets: the notes sounding end with the next block (unless the audio thread switched
+// to the pattern at the loop's start, its notes playing on), a pattern chosen by program change and waiting
+// is dropped, and the window (when one is open) takes the new pattern in; the host hears of it unless it
+// restored the pattern itself.
 void QuorvinAudioProcessor::patternReplaced(PatternReplacer::Source source)
 {
-    if (source != PatternReplacer::Source::saveAs)
+    if (source == PatternReplacer::Source::window || source == PatternReplacer::Source::host)
+    {
         notesToEnd.store(true);
+        sequencer->getPatternSwitch().cancel();
+    }
+    // The host's state or a preset file may have set the keys' mode.
+    if (programSwitcher != nullptr)
+        programSwitcher->keysPlay(keyInput.load().mode != KeySettings::Mode::off);
 
     parameterValues[ParameterIds::loadSaveState]->store(1.0f);
 

@@ -2,11 +2,14 @@
 
 #include "editor/EditHistory.h"
 #include "editor/HostGestures.h"
+#include "engine/IncomingMidi.h"
 #include "engine/ParameterFamilies.h"
 #include "engine/TransportReader.h"
 #include "modules/RawValueSource.h"
+#include "processor/KeyInputSettings.h"
 #include "processor/ParameterState.h"
 #include "processor/PatternReplacer.h"
+#include "processor/ProgramSwitcher.h"
 #include "processor/RestartAcknowledger.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -80,6 +83,19 @@ public:
     void setOutputChannel(int channel);
     int getOutputChannel() const { return outputChannel.load(); }
 
+    // How a MIDI keyboard plays the pattern: its channel, what its keys do, whether their velocity scales the
+    // notes'. The keys taken for control are not passed on; every other incoming message is, unchanged, in
+    // order and at its sample. Kept as the output channel is; a change marks the project changed.
+    void setKeySettings(const KeySettings& settings);
+    KeySettings getKeySettings() const { return keyInput.load(); }
+
+    // While the keys play the pattern, a program change on the input channel chooses a factory pattern for
+    // the loop's next start (at once while stopped); the window's replacements are immediate and drop a
+    // waiting choice. The waiting pattern's name (empty for none), and the message thread's check that
+    // finishes a switch (its timer makes it; true when one was finished).
+    juce::String getWaitingPatternName() const { return programSwitcher->waitingName(); }
+    bool finishPatternSwitch() { return programSwitcher->finishSwitch(); }
+
     // The step sounding as the last block ended, published by the audio thread for the window: its module
     // slot (-1 while nothing plays) and beat (from 1), and the loop's position in bars.
     struct Playhead
@@ -101,7 +117,10 @@ public:
 
 private:
     void patternReplaced(PatternReplacer::Source source);
+    void programSwitched(int program);
     void endNotesAndRewind(std::list<qvMidiMessage>& messages);
+    void readKeys(const juce::MidiBuffer& midi, const KeySettings& settings);
+    void leaveOutTakenKeys(juce::MidiBuffer& midi);
     void writeMessages(std::list<qvMidiMessage>& messages, juce::MidiBuffer& midi);
     void publishPlayhead(int moduleSlot, int beat, double loopBars);
     bool readTransport(juce::AudioPlayHead& hostPlayHead, int numSamples, HostPosition& position);
@@ -116,12 +135,16 @@ private:
     std::unique_ptr<Sequencer> sequencer;
     std::atomic<bool> followsHost{false};
     std::atomic<int> outputChannel{PatternReplacer::defaultChannel};
+    KeyInputSettings keyInput;
+    IncomingMidi incoming;
+    juce::MidiBuffer passedOn; // the incoming MIDI less the keys taken, made without allocating
     std::atomic<bool> notesToEnd{false};
     std::atomic<int> playingSlot{-1};
     std::atomic<int> playingBeat{0};
     std::atomic<float> playingBars{-1.0f};
     std::unique_ptr<PatternReplacer> patterns;
     std::unique_ptr<RestartAcknowledger> restartAcknowledger;
+    std::unique_ptr<ProgramSwitcher> programSwitcher;
     TransportReader transportReader;
     int currentProgram = 0;
     std::array<unsigned char, 3> midiBytes{};

@@ -90,6 +90,43 @@ struct EditorWindow : DesktopFixture
         pumpMessages(milliseconds * (scale != nullptr ? juce::jmax(1, std::atoi(scale)) : 1));
     }
 };
+
+// The item at a path of a menu's texts ("Input channel/5").
+juce::PopupMenu::Item itemAt(const juce::PopupMenu& menu, const juce::String& path)
+{
+    const auto names = juce::StringArray::fromTokens(path, "/", {});
+    const auto* level = &menu;
+    for (int depth = 0; depth < names.size(); ++depth)
+    {
+        for (juce::PopupMenu::MenuItemIterator items{*level}; items.next();)
+            if (const auto& item = items.getItem(); item.text == names[depth])
+            {
+                if (depth == names.size() - 1)
+                    return item;
+                level = item.subMenu.get();
+                break;
+            }
+        if (level == nullptr)
+            break;
+    }
+    ADD_FAILURE() << "no menu item " << path;
+    return {};
+}
+
+// The paths of a menu's ticked items, submenus' included.
+juce::StringArray tickedItems(const juce::PopupMenu& menu, const juce::String& prefix = {})
+{
+    juce::StringArray ticked;
+    for (juce::PopupMenu::MenuItemIterator items{menu}; items.next();)
+    {
+        const auto& item = items.getItem();
+        if (item.isTicked)
+            ticked.add(prefix + item.text);
+        if (item.subMenu != nullptr)
+            ticked.addArray(tickedItems(*item.subMenu, prefix + item.text + "/"));
+    }
+    return ticked;
+}
 } // namespace
 
 TEST_F(EditorWindow, FixedSizeAndLayout)
@@ -108,6 +145,7 @@ TEST_F(EditorWindow, FixedSizeAndLayout)
         {&page().fileMenu(), R(566, 31, 64, 25)},       {&page().saveButton(), R(635, 31, 75, 25)},
         {&page().syncToggle(), R(716, 31, 40, 25)},     {&page().viewport(), R(0, 78, 1000, 402)},
         {&page().keyboard(), R(182, 19, 300, 42)},      {&page().channelChoice(), R(186, 31, 40, 25)},
+        {&page().keysChoice(), R(128, 31, 52, 25)},
     };
     for (const auto& [component, bounds] : table)
         EXPECT_EQ(inGui(*component), bounds) << component->getName();
@@ -309,18 +347,19 @@ TEST_F(EditorWindow, NameDisplayFollowsEveryReplacement)
     EXPECT_EQ(page().nameDisplay().getPresetName(), "groove");
 }
 
-// After every kind of replacement the window shows, within its next refresh, exactly what a window opened
-// afresh on the new pattern shows. Compared as the display holds them, so a part that drew the new pattern
-// only where something else asked it to cannot pass.
+// After every kind of replacement (and a setting of the plug-in's changed elsewhere) the window shows, within
+// its next refresh, exactly what a window opened afresh on the new pattern shows. Compared as the display
+// holds them, so a part that drew the new pattern only where something else asked it to cannot pass.
 TEST_F(EditorWindow, EveryReplacementShowsWhatAFreshWindowShows)
 {
     ChosenFile chooser;
 
     // Host states whose counts, steps, values (chances and conditions among them) and modules differ from the
     // patterns before them.
-    const auto stateWith = [](float selection, float bars, int modules, bool varying)
+    const auto stateWith = [](float selection, float bars, int modules, bool varying, KeySettings keys = {})
     {
         QuorvinAudioProcessor source;
+        source.setKeySettings(keys);
         auto& values = source.getValueTreeState();
         values.getRawParameterValue(Ids::module(Ids::selectionOfBeats, 0))->store(selection);
         values.getRawParameterValue(Ids::module(Ids::numberOfBars, 1))->store(bars);
@@ -341,9 +380,16 @@ TEST_F(EditorWindow, EveryReplacementShowsWhatAFreshWindowShows)
     };
     const auto restored = stateWith(6.0f, 3.0f, 4, true);
     const auto restoredSteady = stateWith(6.0f, 3.0f, 4, false);
+    const auto restoredKeys = stateWith(6.0f, 3.0f, 4, false, {4, KeySettings::Mode::hold, true});
     const auto restoredElsewhere = stateWith(2.0f, 1.0f, 3, true);
     const auto restore = [this](const juce::MemoryBlock& blob)
     { processor.setStateInformation(blob.getData(), static_cast<int>(blob.getSize())); };
+    const auto keyedFile = temporaryHome.folder.getChildFile("keyed.qrvn");
+    {
+        QuorvinAudioProcessor source;
+        source.setKeySettings({12, KeySettings::Mode::transpose, false});
+        ASSERT_TRUE(source.savePresetFile(keyedFile));
+    }
 
     const auto factoryProgram = [this](const juce::String& name)
     {
@@ -370,6 +416,17 @@ TEST_F(EditorWindow, EveryReplacementShowsWhatAFreshWindowShows)
         {"a factory program", [&] { processor.setCurrentProgram(factoryProgram("Shrinking Bars 4-3-2-1")); }},
         {"a host restore", [&] { restore(restored); }},
         {"a host restore that differs only in chances and conditions", [&] { restore(restoredSteady); }},
+        {"a host restore that differs only in the keys' settings", [&] { restore(restoredKeys); }},
+        {"the keys' settings set elsewhere",
+         [&] {
+             processor.setKeySettings({KeySettings::anyChannel, KeySettings::Mode::retrigger, false});
+         }},
+        {"load beat of a file that names the keys' settings",
+         [&]
+         {
+             chooser.file = keyedFile;
+             processor.run(PatternReplacer::Command::loadBeat);
+         }},
         {"Save As",
          [&]
          {
@@ -380,6 +437,28 @@ TEST_F(EditorWindow, EveryReplacementShowsWhatAFreshWindowShows)
          [&] { std::thread([&] { restore(restoredElsewhere); }).join(); }},
         {"a factory program after a restore",
          [&] { processor.setCurrentProgram(factoryProgram("Son Clave 3-2")); }},
+        // Shown waiting until the loop's start (Son Clave's two bars), then finished by the message thread.
+        {"a program change from the keys at the loop's start",
+         [&]
+         {
+             processor.setKeySettings({0, KeySettings::Mode::transpose, false});
+             BlockRunner runner(processor, 48000.0, 512);
+             juce::MidiBuffer change;
+             change.addEvent(juce::MidiMessage::programChange(1, factoryProgram("Five Against Four")), 100);
+             runner.process(512, change);
+             EXPECT_TRUE(waitUntil(
+                 [&]
+                 {
+                     return page().nameDisplay().getShownText() ==
+                            juce::String::fromUTF8("Son Clave 3-2\n\xe2\x86\x92 Five Against Four");
+                 }));
+             runner.play(2 * 96000, {512});
+             processor.setPlayHead(nullptr);
+             processor.finishPatternSwitch();
+             EXPECT_TRUE(
+                 waitUntil([&] { return page().nameDisplay().getShownText() == "Five Against Four"; }));
+             EXPECT_EQ(processor.getPresetName(), "Five Against Four");
+         }},
     };
 
     for (const auto& c : cases)
@@ -662,6 +741,99 @@ TEST_F(EditorWindow, OutputChannelIsChosenInTheWindow)
     source.getStateInformation(blob);
     processor.setStateInformation(blob.getData(), static_cast<int>(blob.getSize()));
     EXPECT_TRUE(waitUntil([&] { return channel.getText() == "Ch 12"; }));
+}
+
+// The keys' settings are chosen from the KEYS menu: each item sets what it names, the menu ticks what is set,
+// the button shows the mode and the input channel, and the project is marked changed; no host parameter
+// changes, the pattern plays as chosen, and a state saved after the choices restores them. A change made
+// elsewhere shows at the window's next refresh.
+TEST_F(EditorWindow, KeySettingsAreChosenInTheWindow)
+{
+    using Mode = KeySettings::Mode;
+    ProjectChanges changes{processor};
+    HostView host{processor};
+    auto& keys = page().keysChoice();
+    const auto parameterCount = processor.getParameters().size();
+    EXPECT_EQ(keys.getText(), "KEYS\nOff");
+    EXPECT_EQ(tickedItems(keys.menu()).joinIntoString(", "), "Off, Input channel/Any");
+
+    // In turn, each from the settings the row before left.
+    const struct
+    {
+        const char* item;
+        KeySettings settings;
+        const char* shown;
+        const char* ticked;
+    } rows[] = {
+        {"Transpose", {0, Mode::transpose, false}, "KEYS\nTranspose", "Transpose, Input channel/Any"},
+        {"Input channel/5",
+         {5, Mode::transpose, false},
+         "KEYS Ch 5\nTranspose",
+         "Transpose, Input channel/5"},
+        {"Hold", {5, Mode::hold, false}, "KEYS Ch 5\nHold", "Hold, Input channel/5"},
+        {"Key velocity scales notes",
+         {5, Mode::hold, true},
+         "KEYS Ch 5\nHold",
+         "Hold, Input channel/5, Key velocity scales notes"},
+        {"Input channel/16",
+         {16, Mode::hold, true},
+         "KEYS Ch 16\nHold",
+         "Hold, Input channel/16, Key velocity scales notes"},
+        {"Retrigger",
+         {16, Mode::retrigger, true},
+         "KEYS Ch 16\nRetrigger",
+         "Retrigger, Input channel/16, Key velocity scales notes"},
+        {"Input channel/Any",
+         {0, Mode::retrigger, true},
+         "KEYS\nRetrigger",
+         "Retrigger, Input channel/Any, Key velocity scales notes"},
+        {"Key velocity scales notes",
+         {0, Mode::retrigger, false},
+         "KEYS\nRetrigger",
+         "Retrigger, Input channel/Any"},
+        {"Off", {0, Mode::off, false}, "KEYS\nOff", "Off, Input channel/Any"},
+    };
+    for (const auto& [item, settings, shown, ticked] : rows)
+    {
+        SCOPED_TRACE(item);
+        const auto changesBefore = changes.count;
+        keys.chooseItem(itemAt(keys.menu(), item).itemID);
+        EXPECT_TRUE(processor.getKeySettings() == settings);
+        EXPECT_EQ(keys.getText(), shown);
+        EXPECT_EQ(tickedItems(keys.menu()).joinIntoString(", "), ticked);
+        EXPECT_EQ(changes.count, changesBefore + 1);
+    }
+    const auto changesMade = changes.count;
+    keys.chooseItem(0);
+    keys.chooseItem(itemAt(keys.menu(), "Off").itemID);
+    EXPECT_EQ(changes.count, changesMade) << "a dismissed menu, or the mode already set, changes nothing";
+    EXPECT_TRUE(host.told.empty()) << "no parameter changed";
+    EXPECT_EQ(processor.getParameters().size(), parameterCount);
+
+    // Held on channel 7: nothing plays until a key comes in on it, then the pattern plays moved to the key
+    // (G1, seven semitones over the base note C1).
+    for (const auto* item : {"Hold", "Input channel/7"})
+        keys.chooseItem(itemAt(keys.menu(), item).itemID);
+    BlockRunner player{processor, 48000.0, 512};
+    player.play(24064, {512});
+    EXPECT_TRUE(notesOf(player.events, true).empty());
+    juce::MidiBuffer key;
+    key.addEvent(juce::MidiMessage::noteOn(7, 43, 0.8f), 0);
+    player.process(512, key);
+    player.play(24064, {512});
+    const auto ons = notesOf(player.events, true);
+    ASSERT_FALSE(ons.empty());
+    for (const auto& on : ons)
+        EXPECT_EQ(on.message.getNoteNumber(), 43);
+
+    juce::MemoryBlock blob;
+    processor.getStateInformation(blob);
+    QuorvinAudioProcessor restored;
+    restored.setStateInformation(blob.getData(), static_cast<int>(blob.getSize()));
+    EXPECT_TRUE(restored.getKeySettings() == (KeySettings{7, Mode::hold, false}));
+
+    processor.setKeySettings({3, Mode::transpose, true});
+    EXPECT_TRUE(waitUntil([&] { return keys.getText() == "KEYS Ch 3\nTranspose"; }));
 }
 
 // While the host plays, the sounding step is marked on its wheel and in its step row, and its panel wears an

@@ -65,7 +65,8 @@ float sizeOfOutline(const char* outline, const juce::String& text, bool bold)
 } // namespace
 
 // Whatever the window shows (two-digit steps on a paged row, a second line in the note box, the pop-up
-// keyboard, a count being typed), no text in it is smaller than 10 px, nor any caption kept as an outline.
+// keyboard, the keys' settings, a count being typed), no text in it is smaller than 10 px, nor any caption
+// kept as an outline.
 TEST_F(WindowLook, NoTextIsSmallerThanTenPixels)
 {
     const std::pair<const char*, std::function<void()>> states[] = {
@@ -98,6 +99,12 @@ TEST_F(WindowLook, NoTextIsSmallerThanTenPixels)
              click(label, label.getLocalBounds().getCentre().toFloat());
              ASSERT_NE(label.getCurrentTextEditor(), nullptr);
              label.getCurrentTextEditor()->setText("100");
+         }},
+        {"the keys' longest texts",
+         [&]
+         {
+             processor.setKeySettings({16, KeySettings::Mode::transpose, false});
+             page().keysChoice().refresh();
          }},
         {"a count being typed",
          [&]
@@ -145,7 +152,8 @@ TEST_F(WindowLook, ControlsSitApart)
     const auto wheelSquare = inWindow(panel.wheel()).withSize(193, 193);
 
     const std::vector<std::pair<const char*, juce::Rectangle<int>>> groups[] = {
-        {{"channel", inWindow(page().channelChoice())},
+        {{"keys", inWindow(page().keysChoice())},
+         {"channel", inWindow(page().channelChoice())},
          {"base note", inWindow(page().noteButton())},
          {"restart", inWindow(page().restartButton())},
          {"fill", inWindow(page().fillSwitch())},

@@ -1,10 +1,12 @@
 #include "EnginePlayer.h"
 #include "ExactLoopModel.h"
 #include "NoteTracker.h"
+#include "PatternBanks.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <deque>
 #include <numeric>
 #include <random>
 
@@ -25,6 +27,7 @@ struct RandomCase
 {
     Model::Pattern pattern;
     Model::Transport transport;
+    std::vector<Model::Pattern> bank; // chosen by program changes
 };
 
 class CaseMaker
@@ -40,6 +43,8 @@ public:
         // Drawn last, so that the timing of every case stays what it was before steps had chances.
         makeDecisions(c.pattern);
         makeFillAndLocates(c.transport);
+        makeKeys(c);
+        makePrograms(c);
         return c;
     }
 
@@ -184,6 +189,104 @@ private:
         }
     }
 
+    // Keys at any sample of any block, and on or beside the samples of the notes played without keys: chords,
+    // releases, keys on other channels, note-ons of velocity 0, and keys that move notes out of range.
+    void makeKeys(RandomCase& c)
+    {
+        using Key = Model::Transport::Key;
+        auto& t = c.transport;
+        if (chance(0.4))
+            return;
+        std::vector<std::int64_t> noteSamples;
+        for (const auto& event : Model::play(c.pattern, t).events)
+            if (event.noteOn)
+                noteSamples.push_back(event.sample);
+        t.keyMode = static_cast<Model::Transport::KeyMode>(between(0, 3));
+        t.inputChannel = chance(0.6) ? 0 : between(1, 3);
+        t.followsVelocity = chance(0.3);
+
+        const auto stop = std::accumulate(t.blockSizes.begin(), t.blockSizes.end(), std::int64_t{0});
+        std::vector<std::int64_t> samples;
+        for (int i = between(1, 24); i > 0; --i)
+            if (!noteSamples.empty() && chance(0.5))
+                samples.push_back(
+                    std::clamp<std::int64_t>(noteSamples[static_cast<std::size_t>(
+                                                 between(0, static_cast<int>(noteSamples.size()) - 1))] +
+                                                 between(-1, 1),
+                                             0, stop - 1));
+            else
+                samples.push_back(std::uniform_int_distribution<std::int64_t>(0, stop - 1)(random));
+        std::sort(samples.begin(), samples.end());
+
+        std::vector<std::pair<int, int>> held; // channel, note
+        for (const auto sample : samples)
+            for (int chord = chance(0.2) ? between(2, 3) : 1; chord > 0; --chord)
+            {
+                if (!held.empty() && chance(0.45))
+                {
+                    const auto which =
+                        static_cast<std::size_t>(between(0, static_cast<int>(held.size()) - 1));
+                    const auto [channel, note] = held[which];
+                    held.erase(held.begin() + static_cast<std::ptrdiff_t>(which));
+                    const bool asNoteOn = chance(0.2); // velocity 0
+                    t.keys.push_back(Key{sample, channel, note, 0, asNoteOn});
+                    continue;
+                }
+                const int channel = chance(0.8) ? std::max(t.inputChannel, 1) : between(1, 4);
+                const int note =
+                    chance(0.1) ? static_cast<int>(anyOf({0.0f, 1.0f, 126.0f, 127.0f})) : between(20, 100);
+                if (std::find(held.begin(), held.end(), std::pair{channel, note}) != held.end())
+                    continue;
+                held.emplace_back(channel, note);
+                t.keys.push_back(Key{sample, channel, note, between(1, 127), true});
+            }
+    }
+
+    // Whether a pattern has a loop: a bar offset, or a switched-on module that the playing order names.
+    static bool playsALoop(const Model::Pattern& p)
+    {
+        if (p.barOffset > 0.0f)
+            return true;
+        for (const float entry : p.readOrder)
+            if (entry >= 0.0f && entry < 32.0f && p.modules[static_cast<std::size_t>(entry)].on)
+                return true;
+        return false;
+    }
+
+    // A small bank of random patterns, and program changes choosing among them (or naming none) at any
+    // sample, mostly on the input channel. With no keys, the keys transpose (playing as written) so that the
+    // program changes count. A restart waits while no loop plays, so a case that asks for one switches only
+    // between patterns that play loops (the model carries a restart out where it is asked for).
+    void makePrograms(RandomCase& c)
+    {
+        auto& t = c.transport;
+        if (chance(0.5))
+            return;
+        for (int i = between(1, 3); i > 0; --i)
+        {
+            auto& pattern = c.bank.emplace_back();
+            makePattern(pattern);
+            makeDecisions(pattern);
+        }
+        if (t.restartRequestBlock &&
+            (!std::all_of(c.bank.begin(), c.bank.end(), playsALoop) || !playsALoop(c.pattern)))
+        {
+            c.bank.clear();
+            return;
+        }
+        if (t.keys.empty() && chance(0.8))
+            t.keyMode = Model::Transport::KeyMode::transpose;
+
+        const auto stop = std::accumulate(t.blockSizes.begin(), t.blockSizes.end(), std::int64_t{0});
+        std::vector<std::int64_t> samples;
+        for (int i = between(1, 5); i > 0; --i)
+            samples.push_back(std::uniform_int_distribution<std::int64_t>(0, stop - 1)(random));
+        std::sort(samples.begin(), samples.end());
+        for (const auto sample : samples)
+            t.programs.push_back({sample, chance(0.85) ? std::max(t.inputChannel, 1) : between(1, 4),
+                                  between(0, static_cast<int>(c.bank.size()))});
+    }
+
     std::mt19937_64 random;
 };
 
@@ -222,9 +325,39 @@ std::int64_t stopOf(const Model::Transport& transport)
     return std::accumulate(transport.blockSizes.begin(), transport.blockSizes.end(), std::int64_t{0});
 }
 
-std::vector<PlayedEvent> playThroughTheEngine(const RandomCase& c)
+struct EngineRun
+{
+    std::vector<PlayedEvent> events;
+    std::vector<bool> taken;
+    std::vector<bool> programsTaken;
+};
+
+EngineRun playThroughTheEngine(const RandomCase& c)
 {
     EnginePlayer player(c.transport.sampleRate, c.transport.bpm);
+    player.sequencer.setKeySettings({c.transport.inputChannel,
+                                     static_cast<KeySettings::Mode>(static_cast<int>(c.transport.keyMode)),
+                                     c.transport.followsVelocity});
+    for (const auto& key : c.transport.keys)
+        player.incoming.push_back(
+            {key.sample,
+             {static_cast<std::uint8_t>((key.noteOn ? 0x90 : 0x80) + key.channel - 1),
+              static_cast<std::uint8_t>(key.note), static_cast<std::uint8_t>(key.velocity)}});
+    // Program changes after the keys of their sample.
+    for (const auto& program : c.transport.programs)
+        player.program(program.sample, program.number, program.channel);
+    std::stable_sort(player.incoming.begin(), player.incoming.end(),
+                     [](const auto& a, const auto& b) { return a.sample < b.sample; });
+
+    // The bank writes the patterns' values, not the transport's (the fill switch, a restart's request).
+    std::deque<RawParameters> patterns(c.bank.size());
+    for (std::size_t i = 0; i < c.bank.size(); ++i)
+        writeInto(patterns[i], c.bank[i]);
+    std::vector<RawParameters*> chosen;
+    for (auto& pattern : patterns)
+        chosen.push_back(&pattern);
+    const auto bank = bankOf(player.parameters, chosen, {Ids::fill, Ids::resetLoop});
+    player.sequencer.getPatternSwitch().setBank(bank.get());
     writeInto(player.parameters, c.pattern);
     player.followsHostTimeline = true;
     player.setHostPosition(c.transport.startPpq);
@@ -246,7 +379,13 @@ std::vector<PlayedEvent> playThroughTheEngine(const RandomCase& c)
         player.playBlock(c.transport.blockSizes[k]);
     }
     player.stop();
-    return player.events;
+
+    // In the model's order: the keys', then the program changes'.
+    EngineRun run{player.events, {}, {}};
+    for (std::size_t i = 0; i < player.incoming.size(); ++i)
+        ((player.incoming[i].bytes[0] & 0xf0) == 0xc0 ? run.programsTaken : run.taken)
+            .push_back(player.taken[i]);
+    return run;
 }
 
 // The first difference between the engine's events and the model's, note number by note number. The run's
@@ -294,10 +433,11 @@ std::string firstDifference(const std::vector<PlayedEvent>& played, const std::v
 } // namespace
 
 // Random patterns, tempos, rates, metres, block sizes, host start positions and restarts, free running and
-// following the host, steps' chances and conditions, the pattern's seed, the fill switch changing and the
-// host locating, each played through the engine and compared event by event with the exact model. A case
-// where a step's decision rests on a hair (a note within a millionth of a sample of a block's edge where the
-// fill changes or the host locates) is left out: either block may take it.
+// following the host, steps' chances and conditions, the pattern's seed, the fill switch changing, the host
+// locating and keys played in each key mode, each played through the engine and compared event by event with
+// the exact model. A case where a step's decision rests on a hair (a note within a millionth of a sample of a
+// block's edge where the fill changes or the host locates, or of a sample where the keys change) is left out:
+// either may take it. Every case also checks that each note-off leaves with its note-on's pitch and channel.
 // QUORVIN_EXACT_CASES and QUORVIN_EXACT_SEED run more or other cases.
 TEST(ExactTiming, RandomPatternsMatchTheExactModel)
 {
@@ -311,17 +451,23 @@ TEST(ExactTiming, RandomPatternsMatchTheExactModel)
     {
         CaseMaker maker(seed + i);
         const auto c = maker.make();
-        const auto [expected, decidedOnAHair] = Model::play(c.pattern, c.transport);
+        const auto [expected, decidedOnAHair, taken, programsTaken] =
+            Model::play(c.pattern, c.transport, c.bank);
         if (decidedOnAHair)
         {
             ++onAHair;
             continue;
         }
-        const auto played = playThroughTheEngine(c);
+        const auto run = playThroughTheEngine(c);
+        const auto& played = run.events;
 
         NoteTracker tracker;
         tracker.apply(played);
-        const auto difference = firstDifference(played, expected, stopOf(c.transport));
+        auto difference = firstDifference(played, expected, stopOf(c.transport));
+        if (difference.empty() && run.taken != taken)
+            difference = "the keys taken differ";
+        if (difference.empty() && run.programsTaken != programsTaken)
+            difference = "the program changes taken differ";
 
         if (!difference.empty() || !tracker.problems.empty() || tracker.soundingNotes() != 0)
         {
@@ -352,7 +498,7 @@ TEST(ExactTiming, FollowingTheHostStartsAnywhere)
         for (const int blockSize : {1, 64, 333, 512, 4096})
             for (const double sampleRate : {44100.0, 48000.0})
             {
-                RandomCase c{pattern, {}};
+                RandomCase c{pattern, {}, {}};
                 c.transport.sampleRate = sampleRate;
                 c.transport.followsHost = true;
                 c.transport.startPpq = startPpq;
@@ -360,7 +506,7 @@ TEST(ExactTiming, FollowingTheHostStartsAnywhere)
                                          static_cast<std::size_t>(blockSize);
                 c.transport.blockSizes.assign(wholeBlocks + 1, blockSize);
 
-                const auto played = playThroughTheEngine(c);
+                const auto played = playThroughTheEngine(c).events;
                 const auto expected = Model::play(c.pattern, c.transport).events;
                 ASSERT_GT(expected.size(), 6u);
                 EXPECT_EQ(firstDifference(played, expected, stopOf(c.transport)), "")
@@ -372,11 +518,11 @@ TEST(ExactTiming, FollowingTheHostStartsAnywhere)
     for (const auto& [startPpq, firstNoteSample] :
          {std::pair{5.0, 0}, std::pair{-2.0, 48000}, std::pair{1.25, 18000}})
     {
-        RandomCase c{pattern, {}};
+        RandomCase c{pattern, {}, {}};
         c.transport.followsHost = true;
         c.transport.startPpq = startPpq;
         c.transport.blockSizes.assign(200, 512);
-        const auto played = playThroughTheEngine(c);
+        const auto played = playThroughTheEngine(c).events;
         ASSERT_FALSE(played.empty());
         EXPECT_TRUE(played.front().noteOn);
         EXPECT_EQ(played.front().sample, firstNoteSample) << startPpq;
@@ -400,12 +546,12 @@ TEST(ExactTiming, ARestartNearTheOldPlaceIsAJump)
 
     for (const int blockSize : {37, 16, 1})
     {
-        RandomCase c{pattern, {}};
+        RandomCase c{pattern, {}, {}};
         c.transport.followsHost = true;
         c.transport.blockSizes.assign(static_cast<std::size_t>(144000 / blockSize), blockSize);
         c.transport.restartRequestBlock = 50000 / blockSize;
 
-        const auto played = playThroughTheEngine(c);
+        const auto played = playThroughTheEngine(c).events;
         const auto expected = Model::play(c.pattern, c.transport).events;
         EXPECT_EQ(firstDifference(played, expected, stopOf(c.transport)), "") << blockSize;
         const auto slivers = std::count_if(played.begin(), played.end(),

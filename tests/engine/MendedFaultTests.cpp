@@ -9,16 +9,6 @@
 
 namespace Ids = ParameterIds;
 
-namespace
-{
-void useOnlyModuleZero(RawParameters& p)
-{
-    p.setModule(Ids::moduleTurnedOn, 1, 0.0f);
-    p.setModule(Ids::moduleTurnedOn, 2, 0.0f);
-}
-
-} // namespace
-
 TEST(MendedFaults, NoteOffAtOrPastTheLoopEndIsSentWhereTheLoopWraps)
 {
     struct Case
@@ -41,7 +31,7 @@ TEST(MendedFaults, NoteOffAtOrPastTheLoopEndIsSentWhereTheLoopWraps)
         for (int blockSize : {512, 96000 - 72000, 1000})
         {
             EnginePlayer player;
-            useOnlyModuleZero(player.parameters);
+            player.parameters.playOnlyModuleZero();
             c.setUp(player.parameters);
             player.play(c.loopLength + 100, {blockSize});
 
@@ -115,7 +105,7 @@ TEST(MendedFaults, PositionOutsideTheLoopIsWrappedBackIn)
 
     // A loop shorter than a block: every pass plays once, at its own time.
     EnginePlayer tiny;
-    useOnlyModuleZero(tiny.parameters);
+    tiny.parameters.playOnlyModuleZero();
     tiny.parameters.setModule(Ids::numberOfBeats, 0, 32.0f);
     tiny.parameters.setModule(Ids::selectionOfBeats, 0, 1.0f); // 1/32 bar: 3000 samples
     tiny.play(5 * 8192, {8192});
@@ -130,7 +120,7 @@ TEST(MendedFaults, PositionOutsideTheLoopIsWrappedBackIn)
 TEST(MendedFaults, RealignmentLongerThanTheLoopStillStartsTheLoopOnTheBarLine)
 {
     EnginePlayer player(48000.0, 120.0);
-    useOnlyModuleZero(player.parameters);
+    player.parameters.playOnlyModuleZero();
     player.parameters.setModule(Ids::numberOfBeats, 0, 32.0f);
     player.parameters.setModule(Ids::selectionOfBeats, 0, 1.0f); // a 3000-sample loop
     player.play(1000, {1000});
@@ -230,7 +220,7 @@ TEST(MendedFaults, SlowTempiPlaceEveryStepOnItsNearestSample)
     for (const Case c : {Case{1.0, 96000.0}, Case{5.0, 96000.0}, Case{20.0, 96000.0}, Case{20.0, 44100.0}})
     {
         EnginePlayer player(c.sampleRate, c.bpm);
-        useOnlyModuleZero(player.parameters);
+        player.parameters.playOnlyModuleZero();
         player.parameters.setModule(Ids::numberOfBars, 0, 3.0f);
         player.parameters.setModule(Ids::numberOfBeats, 0, 7.0f);
         player.parameters.setModule(Ids::selectionOfBeats, 0, 7.0f);

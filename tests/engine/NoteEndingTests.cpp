@@ -13,8 +13,7 @@ namespace
 // Module 0 alone, one step of one bar: the loop is one bar long.
 void makeOneStepLoop(RawParameters& p)
 {
-    p.setModule(Ids::moduleTurnedOn, 1, 0.0f);
-    p.setModule(Ids::moduleTurnedOn, 2, 0.0f);
+    p.playOnlyModuleZero();
     p.setModule(Ids::numberOfBeats, 0, 1.0f);
     p.setModule(Ids::selectionOfBeats, 0, 1.0f);
 }

@@ -1152,7 +1152,7 @@ TEST(HostedPlugin, AnOfflineRenderPlaysThePassesRealTimePlaybackPlays)
                 offline.push_back(
                     {line.fromFirstOccurrenceOf("sample", false, false).trim().getLargeIntValue(),
                      line.contains("note-on"),
-                     line.fromFirstOccurrenceOf(" note ", false, false).getIntValue(), 0, 0});
+                     line.fromFirstOccurrenceOf(" note ", false, false).getIntValue(), 0, 0, 0});
         EXPECT_EQ(offline, realTime);
     }
 }

@@ -41,15 +41,8 @@ TEST_F(OutputChannel, TravelsWithTheHostStateAndPresetFiles)
             EXPECT_EQ(host.count, channel == 2 ? 0 : 1);
         }
 
-        QuorvinAudioProcessor restored;
-        restore(restored, stateOf(processor));
-        EXPECT_EQ(restored.getOutputChannel(), channel);
-
-        const auto preset = home.getChildFile("channel.qrvn");
-        ASSERT_TRUE(processor.savePresetFile(preset));
-        QuorvinAudioProcessor loaded;
-        ASSERT_TRUE(loaded.loadPresetFile(preset));
-        EXPECT_EQ(loaded.getOutputChannel(), channel);
+        expectKeptByStateAndPresetFile([](QuorvinAudioProcessor& p) { return p.getOutputChannel(); },
+                                       channel);
     }
 
     processor.run(PatternReplacer::Command::newBeat);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -63,11 +64,23 @@ void operator delete[](void* p, std::size_t) noexcept
     std::free(p);
 }
 
+// Keys come in as well, held and let go, so that the pattern is gated and moved and the taken keys are
+// left out of what passes on; program changes switch between factory patterns at the loop's starts.
 TEST(RealTime, ProcessBlockAllocatesNothingAfterWarmUp)
 {
     ProcessorHarness host;
     host.makeDensestPattern();
-    host.processUntil(200000, 512); // warm-up
+    host.processor.setKeySettings({KeySettings::anyChannel, KeySettings::Mode::hold, true});
+    std::array<juce::MidiBuffer, 4> keys;
+    keys[0].addEvent(juce::MidiMessage::noteOn(1, 40, 0.5f), 0);
+    keys[0].addEvent(juce::MidiMessage::controllerEvent(1, 7, 9), 0);
+    keys[1].addEvent(juce::MidiMessage::noteOn(1, 43, 0.9f), 0);
+    keys[1].addEvent(juce::MidiMessage::programChange(1, 3), 0);
+    keys[2].addEvent(juce::MidiMessage::noteOff(1, 40), 0);
+    keys[3].addEvent(juce::MidiMessage::noteOff(1, 43), 0);
+    keys[3].addEvent(juce::MidiMessage::programChange(1, 7), 0);
+    for (int block = 0; block < 400; ++block)
+        host.render(512, keys[static_cast<std::size_t>(block % 4)]); // warm-up
 
     const int sizes[] = {64, 512, 1, 2048, 333, 7};
     std::size_t notesPlayed = 0;
@@ -82,7 +95,7 @@ TEST(RealTime, ProcessBlockAllocatesNothingAfterWarmUp)
             host.setRaw("resetLoop", 1.0f);
 
         countingAllocations = true;
-        host.render(sizes[block % 6]);
+        host.render(sizes[block % 6], keys[static_cast<std::size_t>(block / 7 % 4)]);
         countingAllocations = false;
 
         notesPlayed += static_cast<std::size_t>(host.midi.getNumEvents());
@@ -90,6 +103,7 @@ TEST(RealTime, ProcessBlockAllocatesNothingAfterWarmUp)
 
     EXPECT_EQ(allocations.load(), 0);
     EXPECT_GT(notesPlayed, 1000u) << "the blocks did play notes";
+    EXPECT_TRUE(host.processor.finishPatternSwitch()) << "the blocks did switch patterns";
     EXPECT_EQ(host.processor.getValueTreeState().getRawParameterValue("resetLoop")->load(), 0.0f);
 }
 
@@ -162,6 +176,45 @@ TEST_F(RealTimeState, BlocksPlayWhileTheMessageThreadReplacesThePattern)
     audio.join();
 
     EXPECT_GT(host.notes(true).size(), 0u);
+    EXPECT_EQ(host.soundingNotes(), 0) << "a note outlived the stop";
+}
+
+// Program changes switch the pattern on the audio thread while the message thread finishes the switches and
+// chooses programs itself.
+TEST_F(RealTimeState, BlocksSwitchPatternsWhileTheMessageThreadFinishesThem)
+{
+    ProcessorHarness host;
+    host.processor.setKeySettings({KeySettings::anyChannel, KeySettings::Mode::transpose, false});
+    std::atomic<bool> done{false};
+
+    std::thread audio(
+        [&]
+        {
+            // About 40 s at 48 kHz: many loop starts.
+            for (int block = 0; block < 8000; ++block)
+            {
+                juce::MidiBuffer change;
+                if (block % 5 == 0)
+                    change.addEvent(juce::MidiMessage::programChange(1, block / 5 % 11), 3);
+                host.process(256, change);
+            }
+            host.playHead.playing = false;
+            host.process(512);
+            done = true;
+        });
+
+    int finished = 0;
+    for (int round = 0; !done.load(); ++round)
+    {
+        finished += host.processor.finishPatternSwitch() ? 1 : 0;
+        if (round % 500 == 0)
+            host.processor.setCurrentProgram(round / 500 % 11);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    audio.join();
+    finished += host.processor.finishPatternSwitch() ? 1 : 0;
+
+    EXPECT_GT(finished, 0);
     EXPECT_EQ(host.soundingNotes(), 0) << "a note outlived the stop";
 }
 

@@ -3,6 +3,7 @@
 #include "RawParameters.h"
 #include "engine/Sequencer.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -16,6 +17,7 @@ struct PlayedEvent
     int note;
     int velocity; // the MIDI byte
     int offset;   // within its block
+    int channel;  // 1 to 16
 
     bool operator==(const PlayedEvent& other) const
     {
@@ -59,6 +61,43 @@ public:
     HostPosition::Continuity nextContinuity = HostPosition::Continuity::unknown;
     int missedSamples = 0; // before the next block, with Continuity::skipped
 
+    // MIDI coming in, in sample order from the first played block's start, handed to the blocks that hold
+    // it; `taken` says, in the same order, which the keys took.
+    struct Incoming
+    {
+        std::int64_t sample;
+        std::array<std::uint8_t, 3> bytes;
+    };
+    std::vector<Incoming> incoming;
+    std::vector<bool> taken;
+
+    void press(std::int64_t sample, int note, int velocity = 100, int channel = 1)
+    {
+        incoming.push_back({sample,
+                            {static_cast<std::uint8_t>(0x90 + channel - 1), static_cast<std::uint8_t>(note),
+                             static_cast<std::uint8_t>(velocity)}});
+    }
+    void letGo(std::int64_t sample, int note, int channel = 1)
+    {
+        incoming.push_back(
+            {sample, {static_cast<std::uint8_t>(0x80 + channel - 1), static_cast<std::uint8_t>(note), 0}});
+    }
+
+    void program(std::int64_t sample, int number, int channel = 1)
+    {
+        incoming.push_back(
+            {sample, {static_cast<std::uint8_t>(0xc0 + channel - 1), static_cast<std::uint8_t>(number), 0}});
+    }
+
+    // A block with the transport stopped, as the processor plays it: the incoming MIDI read, a chosen pattern
+    // taken at once.
+    void playStoppedBlock(int numSamples)
+    {
+        readIncoming(numSamples);
+        sequencer.switchPatternNow();
+        playedSamples += numSamples;
+    }
+
     // Called before each block with the block's start sample; lets a test change raw values mid-play.
     std::function<void(std::int64_t)> beforeBlock;
 
@@ -88,6 +127,7 @@ public:
         missedSamples = 0;
         lastBlockPpq = ppqPosition;
         lastBlockSamples = numSamples;
+        readIncoming(numSamples);
         std::list<qvMidiMessage> messages;
         sequencer.generateMidi(messages, position, numSamples);
         record(messages);
@@ -159,6 +199,24 @@ private:
     std::int64_t originSample = 0;
     double originBpm = bpm;
 
+    IncomingMidi blockInput;
+
+    void readIncoming(int numSamples)
+    {
+        blockInput.clear();
+        const auto first = taken.size();
+        for (; taken.size() < incoming.size() && incoming[taken.size()].sample < playedSamples + numSamples;
+             taken.push_back(false))
+        {
+            const auto& message = incoming[taken.size()];
+            blockInput.add(static_cast<int>(std::max<std::int64_t>(message.sample - playedSamples, 0)),
+                           message.bytes.data(), 3);
+        }
+        sequencer.readKeys(blockInput);
+        for (std::size_t i = 0; i < blockInput.size(); ++i)
+            taken[first + i] = blockInput[i].takenByKeys;
+    }
+
     void record(std::list<qvMidiMessage>& messages)
     {
         for (const auto& message : messages)
@@ -166,7 +224,8 @@ private:
             unsigned char bytes[3]{};
             message.setByteMessage(bytes, 3);
             const auto offset = static_cast<int>(message.getTimeStamp());
-            events.push_back({playedSamples + offset, (bytes[0] & 0xf0) == 0x90, bytes[1], bytes[2], offset});
+            events.push_back({playedSamples + offset, (bytes[0] & 0xf0) == 0x90, bytes[1], bytes[2], offset,
+                              (bytes[0] & 0x0f) + 1});
         }
         sequencer.recycle(messages);
     }

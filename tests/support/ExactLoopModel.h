@@ -47,7 +47,28 @@
 //   where it would be) ends every sounding note at that block's first sample, and the loop plays on from
 //   there as a run that had always been at the new position would: each note at its time on the host's
 //   new timeline, the anchor staying where it is in the host's bars (nothing plays before the host's zero);
-//   free running, a locate moves only the host's bar lines a restart takes.
+//   free running, a locate moves only the host's bar lines a restart takes;
+// - keys from a MIDI keyboard count on the input channel (or any): a note-on of velocity 0 lets a key go; a
+//   step takes the keys as they stand after every key at or before its note-on's sample; the last key
+//   pressed moves its note by (key - base note) and, following velocity, its velocity byte to the byte times
+//   the key's velocity over 127, no less than 1; before any key, notes play as written; holding, a step plays
+//   only while a key is held, and letting go of the last key ends every sounding note at that sample (a
+//   note due before it at its own time); a step moved past 0 or 127, or silenced by the hold, is a rest;
+// - retriggering holds as holding does and, free running, the first key pressed after none were held
+//   restarts the loop at its sample: the loop's passes count from there, and from half a sample before it
+//   (no sooner than the first sample) the loop's time is the new one's;
+// - a key is taken (not passed on) when a mode is on: every note-on and note-off on the input channel (a
+//   note-off of no held key is taken too, and changes nothing);
+// - a program change on the input channel is taken when a mode is on, and chooses pattern n of the bank
+//   (0 the first; a number naming none chooses nothing): the loop's first start at or after its sample (its
+//   nearest sample, halves up, at or after it) plays the chosen pattern from its start, the last choice at
+//   or before that start winning; the new loop's passes and, following the host, its anchor count from
+//   there (a later restart or locate keeps the moved anchor, as the host's bars hold it);
+// - the loop starts at its anchor and every loop length from it within a stretch of the played samples;
+// - a chosen pattern with no loop to play (shorter than a sample) ends every sounding note at the start of
+//   the block that switches to it; while no loop plays, the choices of the block that holds the next one
+//   take over there, the loop playing from the next block's start as from the transport's (following the
+//   host, on its anchor).
 class ExactLoopModel
 {
 public:
@@ -95,6 +116,34 @@ public:
         // position.
         std::vector<std::pair<int, bool>> fillFrom;
         std::vector<std::pair<int, double>> locates;
+
+        enum class KeyMode
+        {
+            off,
+            transpose,
+            hold,
+            retrigger
+        };
+        struct Key
+        {
+            std::int64_t sample;
+            int channel; // 1 to 16
+            int note;
+            int velocity; // 0 lets the key go
+            bool noteOn;
+        };
+        KeyMode keyMode = KeyMode::off;
+        int inputChannel = 0; // 0 for any
+        bool followsVelocity = false;
+        std::vector<Key> keys; // in sample order
+
+        struct Program
+        {
+            std::int64_t sample;
+            int channel; // 1 to 16
+            int number;
+        };
+        std::vector<Program> programs; // in sample order
     };
 
     struct Event
@@ -110,15 +159,19 @@ public:
     {
         std::vector<Event> events; // in order for each note number, the last ones at the stop
         // A step's decision rests on a hair: its exact time lies within a hair of the edge of a block where
-        // the fill switch changes or the host locates, and the two blocks decide it differently.
+        // the fill switch changes or the host locates, and the two blocks decide it differently; or of a
+        // sample where the keys change what it plays.
         bool onAHair = false;
+        std::vector<bool> taken; // for each key, whether it is taken
+        std::vector<bool> programsTaken;
     };
 
-    // Every note event.
-    static Result play(const Pattern& pattern, const Transport& transport)
+    // Every note event, with the patterns a program change chooses from.
+    static Result play(const Pattern& pattern, const Transport& transport,
+                       const std::vector<Pattern>& bank = {})
     {
-        ExactLoopModel model(pattern, transport);
-        return {model.events, model.onAHair};
+        ExactLoopModel model(pattern, transport, bank);
+        return {model.events, model.onAHair, model.taken, model.programsTaken};
     }
 
     static std::string describe(const Pattern& pattern, const Transport& transport)
@@ -136,6 +189,19 @@ public:
             out << ", fill " << (on ? "on" : "off") << " from block " << block;
         for (const auto& [block, ppq] : transport.locates)
             out << ", to " << ppq << " quarters at block " << block;
+        if (!transport.keys.empty())
+        {
+            out << ", keys "
+                << (transport.keyMode == Transport::KeyMode::off         ? "off"
+                    : transport.keyMode == Transport::KeyMode::transpose ? "transposing"
+                                                                         : "holding")
+                << " on channel " << transport.inputChannel
+                << (transport.followsVelocity ? " with velocity" : "");
+            for (const auto& key : transport.keys)
+                out << " " << (key.noteOn ? "+" : "-") << key.note << "/" << key.channel << "@" << key.sample;
+        }
+        for (const auto& program : transport.programs)
+            out << ", program " << program.number << "/" << program.channel << "@" << program.sample;
         out << "; seed " << pattern.seed << ", offset " << pattern.barOffset << ", order";
         for (float entry : pattern.readOrder)
             out << " " << entry;
@@ -174,13 +240,24 @@ private:
         int beat; // from 1
     };
 
-    // A stretch of the played samples on one timeline, from a block's start: the loop's passes count from
-    // its anchor.
+    // A pattern's loop and its notes.
+    struct Layout
+    {
+        const Pattern* pattern;
+        mpq_class loopBars;
+        mpq_class loopSamples;
+        std::vector<LoopNote> notes;
+    };
+
+    // A stretch of the played samples on one timeline, from a block's start (or a pattern's switch): the
+    // loop's passes count from its anchor.
     struct Segment
     {
         mpq_class from, to, anchor;
         std::size_t firstBlock;
-        bool afterLocate; // following the host, the segment starts at a locate
+        bool afterLocate;      // following the host, the segment starts at a locate
+        bool fromAKey = false; // free running, a key restarts the loop at the segment's start
+        std::size_t layout = 0;
     };
 
     struct Start
@@ -202,18 +279,121 @@ private:
         std::int64_t otherOnSample = 0;
     };
 
-    ExactLoopModel(const Pattern& p, const Transport& t) : pattern(p), transport(t)
+    // The keys as they stand after every key at or before a sample.
+    struct KeyState
     {
-        layOut();
-        placeBlocks();
+        std::int64_t from; // the first sample it holds at
+        int lastKey = -1;
+        int lastVelocity = 0;
+        bool held = false;
+        bool letGoOfTheLast = false; // the last held key was let go at `from`
+    };
+
+    ExactLoopModel(const Pattern& p, const Transport& t, const std::vector<Pattern>& bank)
+        : firstPattern(p), transport(t)
+    {
+        readKeys();
+        readPrograms(bank.size());
         samplesPerBar = mpq_class(240) * exact(transport.sampleRate) / exact(transport.bpm);
+        layouts.reserve(bank.size() + 1);
+        layouts.push_back(layOut(firstPattern));
+        for (const auto& other : bank)
+            layouts.push_back(layOut(other));
+        placeBlocks();
         shortestNoteSamples = -floorOf(-exact(transport.sampleRate) / 1000);
-        loopSamples = loopBars * samplesPerBar;
         findRestart();
         startNotes(collectStarts());
     }
 
     static mpq_class exact(double value) { return mpq_class(value); }
+
+    void readKeys()
+    {
+        std::array<std::array<bool, 128>, 17> held{};
+        int numHeld = 0;
+        KeyState state{0};
+        keyStates.push_back(state);
+        const bool listening = transport.keyMode != Transport::KeyMode::off;
+
+        for (const auto& key : transport.keys)
+        {
+            auto& isHeld = held[static_cast<std::size_t>(key.channel)][static_cast<std::size_t>(key.note)];
+            const bool pressed = key.noteOn && key.velocity > 0;
+            const bool onInput = transport.inputChannel == 0 || transport.inputChannel == key.channel;
+            taken.push_back(listening && onInput);
+            if (!(listening && onInput && (pressed || isHeld)))
+                continue;
+
+            state.from = key.sample;
+            state.letGoOfTheLast = false;
+            if (pressed)
+            {
+                if (numHeld == 0 && transport.keyMode == Transport::KeyMode::retrigger &&
+                    !transport.followsHost && (keyRestarts.empty() || keyRestarts.back() != key.sample))
+                    keyRestarts.push_back(key.sample);
+                numHeld += isHeld ? 0 : 1;
+                isHeld = true;
+                state.lastKey = key.note;
+                state.lastVelocity = key.velocity;
+            }
+            else
+            {
+                isHeld = false;
+                state.letGoOfTheLast = --numHeld == 0;
+            }
+            state.held = numHeld > 0;
+
+            if (keyStates.back().from == state.from)
+            {
+                state.letGoOfTheLast = state.letGoOfTheLast || keyStates.back().letGoOfTheLast;
+                keyStates.back() = state;
+            }
+            else
+                keyStates.push_back(state);
+        }
+    }
+
+    void readPrograms(std::size_t bankSize)
+    {
+        for (const auto& program : transport.programs)
+        {
+            const bool isTaken = transport.keyMode != Transport::KeyMode::off &&
+                                 (transport.inputChannel == 0 || transport.inputChannel == program.channel);
+            programsTaken.push_back(isTaken);
+            if (isTaken && static_cast<std::size_t>(program.number) < bankSize)
+                choices.emplace_back(program.sample, program.number + 1);
+        }
+    }
+
+    const KeyState& keysAt(std::int64_t sample) const
+    {
+        const auto after = std::upper_bound(keyStates.begin(), keyStates.end(), sample,
+                                            [](std::int64_t s, const KeyState& k) { return s < k.from; });
+        return *std::prev(after);
+    }
+
+    bool holding() const
+    {
+        return transport.keyMode == Transport::KeyMode::hold ||
+               transport.keyMode == Transport::KeyMode::retrigger;
+    }
+
+    // The note and velocity byte a step's note plays at this sample; nothing when the keys silence it.
+    std::optional<std::pair<int, int>> keyed(int note, int velocity, std::int64_t sample, int baseNote) const
+    {
+        if (transport.keyMode == Transport::KeyMode::off)
+            return std::pair{note, velocity};
+        const auto& keys = keysAt(sample);
+        if (holding() && !keys.held)
+            return std::nullopt;
+        if (keys.lastKey < 0)
+            return std::pair{note, velocity};
+        const int moved = note + keys.lastKey - baseNote;
+        if (moved < 0 || moved > 127)
+            return std::nullopt;
+        return std::pair{moved, transport.followsVelocity ? std::max(1, velocity * keys.lastVelocity / 127)
+                                                          : velocity};
+    }
 
     static std::int64_t floorOf(const mpq_class& value)
     {
@@ -235,7 +415,7 @@ private:
     }
 
     // The note number a step sounds, if it sounds one.
-    std::optional<int> noteOf(const Beat& beat) const
+    static std::optional<int> noteOf(const Pattern& pattern, const Beat& beat)
     {
         const int note = pattern.baseNote + 12 * beat.octave + beat.semitone;
         if (!beat.on || velocityByte(beat.velocity) == 0 || note < 0 || note > 127)
@@ -244,17 +424,19 @@ private:
     }
 
     // Whether step `beat` (from 1) of module slot `module` plays in this pass, with the fill switch so.
-    bool plays(int module, int beat, std::int64_t pass, bool fill) const
+    static bool plays(const Pattern& pattern, int module, int beat, std::int64_t pass, bool fill)
     {
         const auto& step =
             pattern.modules[static_cast<std::size_t>(module)].beats[static_cast<std::size_t>(beat - 1)];
-        const bool previousPlayed = beat > 1 && plays(module, beat - 1, pass, fill);
-        return noteOf(step) && StepDecision::conditionAllows(step.condition, pass, fill, previousPlayed) &&
+        const bool previousPlayed = beat > 1 && plays(pattern, module, beat - 1, pass, fill);
+        return noteOf(pattern, step) &&
+               StepDecision::conditionAllows(step.condition, pass, fill, previousPlayed) &&
                StepDecision::rollOf(pattern.seed, pass, module, beat) < step.chance;
     }
 
-    void layOut()
+    Layout layOut(const Pattern& pattern) const
     {
+        Layout layout{&pattern, 0, 0, {}};
         mpq_class running = exact(pattern.barOffset);
         std::array<std::optional<mpq_class>, 32> positions{};
 
@@ -269,7 +451,8 @@ private:
             positions[slot] = running;
             running += exact(module.bars) / exact(module.steps) * exact(module.selection);
         }
-        loopBars = running;
+        layout.loopBars = running;
+        layout.loopSamples = running * samplesPerBar;
 
         for (int r = 0; r < 32; ++r)
         {
@@ -282,14 +465,15 @@ private:
             for (int j = 1; j <= lastBeat; ++j)
             {
                 const auto& beat = module.beats[static_cast<std::size_t>(j - 1)];
-                const auto note = noteOf(beat);
+                const auto note = noteOf(pattern, beat);
                 if (!note)
                     continue;
                 const mpq_class onBar = *positions[static_cast<std::size_t>(r)] + (j - 1) * step;
-                loopNotes.push_back({onBar, onBar + step * exact(beat.noteLength), *note, beat.sustain,
-                                     r * 32 + j, velocityByte(beat.velocity), r, j});
+                layout.notes.push_back({onBar, onBar + step * exact(beat.noteLength), *note, beat.sustain,
+                                        r * 32 + j, velocityByte(beat.velocity), r, j});
             }
         }
+        return layout;
     }
 
     void placeBlocks()
@@ -406,16 +590,31 @@ private:
                     segment.from = 0;
                 segment.anchor = restarted ? restartBarLine : mpq_class(0);
             }
-            if (!laid.empty())
-                laid.back().to = mpq_class(blockStarts[k]) - half;
             laid.push_back(segment);
         }
+
+        // A key's restart: the block that holds it plays the new loop from half a sample before it.
+        for (const auto sample : keyRestarts)
+        {
+            const mpq_class from = std::max(mpq_class(mpq_class(sample) - half), mpq_class(0));
+            laid.push_back(
+                {from, mpq_class(stopSample) - half, mpq_class(sample), blockOf(from), false, true});
+        }
+        // In time order, each ending where the next begins: a key's at its start, a block's at its block's
+        // span (its own start may be later, at the host's zero).
+        const auto begins = [&](const Segment& s)
+        { return s.fromAKey ? s.from : mpq_class(blockStarts[s.firstBlock]) - half; };
+        std::stable_sort(laid.begin(), laid.end(),
+                         [&](const Segment& a, const Segment& b) { return begins(a) < begins(b); });
+        for (std::size_t s = 0; s + 1 < laid.size(); ++s)
+            laid[s].to = begins(laid[s + 1]);
         return laid;
     }
 
     // Whether a note at this time, within a hair of the edge of a block where the fill switch changes, would
     // be decided otherwise by the block on the edge's other side.
-    bool fillDecidesOnAHair(const mpq_class& time, const LoopNote& note, std::int64_t pass, bool played) const
+    bool fillDecidesOnAHair(const mpq_class& time, const LoopNote& note, std::int64_t pass, bool played,
+                            const Pattern& playedPattern) const
     {
         const auto k = blockOf(time);
         const mpq_class span = time + mpq_class(1, 2);
@@ -424,7 +623,7 @@ private:
             other = k - 1;
         else if (k + 1 < blockStarts.size() && blockStarts[k + 1] - span < tolerance)
             other = k + 1;
-        return other && plays(note.module, note.beat, pass, fillAt(*other)) != played;
+        return other && plays(playedPattern, note.module, note.beat, pass, fillAt(*other)) != played;
     }
 
     // Whether a time lies within a hair of the edge of segment s's span where the host locates.
@@ -438,36 +637,128 @@ private:
         return near(s) || (s + 1 < segments.size() && near(s + 1));
     }
 
+    // Whether a time lies within a hair of where a key restarts the loop.
+    bool nearKeyRestart(const mpq_class& time) const
+    {
+        return std::any_of(segments.begin(), segments.end(),
+                           [&](const Segment& s) { return s.fromAKey && abs(time - s.from) < tolerance; });
+    }
+
+    // The segments split where a chosen pattern takes over: at the loop's first start at or after the
+    // choice's sample.
+    std::vector<Segment> switchPatterns(const std::vector<Segment>& laid)
+    {
+        const mpq_class half(1, 2);
+        std::vector<Segment> split;
+        std::size_t next = 0;
+        std::size_t layout = 0;
+        std::optional<mpq_class> movedAnchor; // following the host: from the host's zero
+        for (auto segment : laid)
+        {
+            if (transport.followsHost && restartBlock && segment.firstBlock == *restartBlock)
+                movedAnchor.reset();
+            else if (transport.followsHost && movedAnchor)
+                segment.anchor = hostZeroAt(segment.firstBlock) + *movedAnchor;
+            segment.layout = layout;
+
+            while (next < choices.size())
+            {
+                const auto& loopSamples = layouts[segment.layout].loopSamples;
+                if (loopSamples < 1)
+                {
+                    // No loop plays, so none starts: the choices of the block that holds the next one take
+                    // over there, the new loop playing from the next block's start as from the transport's
+                    // (following the host, on its anchor).
+                    const auto after =
+                        std::upper_bound(blockStarts.begin(), blockStarts.end(), choices[next].first);
+                    if (after == blockStarts.end() || *after - half >= segment.to)
+                        break;
+                    for (; next < choices.size() && choices[next].first < *after; ++next)
+                        segment.layout = layout = choices[next].second;
+                    const mpq_class start =
+                        transport.followsHost ? mpq_class(*after) - half : mpq_class(*after);
+                    if (!transport.followsHost)
+                        segment.anchor = start;
+                    segment.from = std::max(segment.from, start);
+                    continue;
+                }
+                const mpq_class earliest =
+                    std::max<mpq_class>(segment.from, mpq_class(choices[next].first) - half);
+                mpz_class passes;
+                const mpq_class fromAnchor = (earliest - segment.anchor) / loopSamples;
+                mpz_cdiv_q(passes.get_mpz_t(), fromAnchor.get_num_mpz_t(), fromAnchor.get_den_mpz_t());
+                const mpq_class start = segment.anchor + mpq_class(passes) * loopSamples;
+                if (abs(start - segment.to) < tolerance)
+                    onAHair = true;
+                if (start >= segment.to)
+                    break;
+                for (const auto& choice : choices)
+                    onAHair = onAHair || abs(mpq_class(choice.first) - half - start) < tolerance;
+
+                std::size_t chosen = layout;
+                for (; next < choices.size() && mpq_class(choices[next].first) - half <= start; ++next)
+                    chosen = choices[next].second;
+                // A switch where the segment begins keeps what began it (a locate, a key's restart).
+                if (segment.from < start)
+                {
+                    auto before = segment;
+                    before.to = start;
+                    split.push_back(before);
+                    segment.afterLocate = segment.fromAKey = false;
+                }
+                segment.from = segment.anchor = start;
+                segment.layout = layout = chosen;
+                // A pattern with no loop to play ends every sounding note at the start of the block that
+                // switches to it (a note of that block before the switch would end before it began).
+                if (layouts[chosen].loopSamples < 1)
+                    silences.emplace_back(blockStarts[blockOf(start)], start);
+                if (transport.followsHost)
+                    movedAnchor = start - hostZeroAt(segment.firstBlock);
+            }
+            split.push_back(segment);
+        }
+        return split;
+    }
+
     std::vector<Start> collectStarts()
     {
-        segments = laySegments();
+        segments = switchPatterns(laySegments());
 
-        // A loop shorter than a sample plays nothing.
         std::vector<Start> starts;
-        if (loopSamples < 1)
-            return starts;
-
         for (std::size_t s = 0; s < segments.size(); ++s)
         {
             const auto& segment = segments[s];
-            const auto firstPass = floorOf((segment.from - segment.anchor) / loopSamples) - 1;
-            const auto lastPass = floorOf((segment.to - segment.anchor) / loopSamples) + 1;
+            const auto& layout = layouts[segment.layout];
+            // A loop shorter than a sample plays nothing.
+            if (layout.loopSamples < 1)
+                continue;
+            const auto firstPass = floorOf((segment.from - segment.anchor) / layout.loopSamples) - 1;
+            const auto lastPass = floorOf((segment.to - segment.anchor) / layout.loopSamples) + 1;
 
             for (auto pass = firstPass; pass <= lastPass; ++pass)
-                for (const auto& note : loopNotes)
+                for (const auto& note : layout.notes)
                 {
                     const mpq_class time =
-                        segment.anchor + (mpq_class(pass) * loopBars + note.onBar) * samplesPerBar;
-                    const bool played = plays(note.module, note.beat, pass, fillAt(blockOf(time)));
-                    if (played && nearLocate(time, s))
+                        segment.anchor + (mpq_class(pass) * layout.loopBars + note.onBar) * samplesPerBar;
+                    const bool played =
+                        plays(*layout.pattern, note.module, note.beat, pass, fillAt(blockOf(time)));
+                    if (played && (nearLocate(time, s) || nearKeyRestart(time)))
                         onAHair = true;
                     if (time < segment.from || time >= segment.to)
                         continue;
-                    onAHair = onAHair || fillDecidesOnAHair(time, note, pass, played);
+                    onAHair = onAHair || fillDecidesOnAHair(time, note, pass, played, *layout.pattern);
                     if (played)
                         starts.push_back(placeStart(time, note, s));
                 }
         }
+
+        // A note between the start of a block that silences the loop and the switch is left out: it would end
+        // before it began.
+        for (const auto& silence : silences)
+            onAHair = onAHair ||
+                      std::any_of(starts.begin(), starts.end(),
+                                  [&](const Start& start)
+                                  { return start.sample >= silence.first && start.time < silence.second; });
 
         std::sort(starts.begin(), starts.end(),
                   [](const Start& a, const Start& b)
@@ -517,17 +808,55 @@ private:
             }
         };
 
+        // Letting go of the last held key, and a switch to a pattern with no loop, end what sounds, in time
+        // order with each other, the starts and the locates.
+        auto release = keyStates.begin();
+        auto silence = silences.begin();
+        const auto endUpTo = [&](std::int64_t sample)
+        {
+            for (;;)
+            {
+                const bool releaseDue = release != keyStates.end() && release->from <= sample;
+                const bool silenceDue = silence != silences.end() && silence->first <= sample;
+                if (releaseDue && (!silenceDue || release->from <= silence->first))
+                {
+                    if (holding() && release->letGoOfTheLast)
+                        endAllBy(release->from);
+                    ++release;
+                }
+                else if (silenceDue)
+                    endAllBy((silence++)->first);
+                else
+                    return;
+            }
+        };
+
         std::size_t segmentReached = 0;
         const auto reachSegment = [&](std::size_t segment)
         {
             for (; segmentReached < segment; ++segmentReached)
                 if (segments[segmentReached + 1].afterLocate)
-                    endAllBy(blockStarts[segments[segmentReached + 1].firstBlock]);
+                {
+                    const auto locate = blockStarts[segments[segmentReached + 1].firstBlock];
+                    endUpTo(locate - 1);
+                    endAllBy(locate);
+                }
         };
 
         for (const auto& start : starts)
         {
             reachSegment(start.segment);
+            endUpTo(start.sample);
+
+            const auto& layout = layouts[segments[start.segment].layout];
+            const int baseNote = layout.pattern->baseNote;
+            const auto played = keyed(start.note->note, start.note->velocity, start.sample, baseNote);
+            if (start.otherSample != start.sample &&
+                played != keyed(start.note->note, start.note->velocity, start.otherSample, baseNote))
+                onAHair = true;
+            if (!played)
+                continue;
+            const int number = played->first;
 
             for (int note = 0; note < 128; ++note)
             {
@@ -544,18 +873,18 @@ private:
                 }
             }
 
-            auto& same = sounding[static_cast<std::size_t>(start.note->note)];
+            auto& same = sounding[static_cast<std::size_t>(number)];
             if (same.active)
             {
                 if (same.endSample < start.sample)
-                    end(start.note->note, same.endSample, same.otherEndSample);
+                    end(number, same.endSample, same.otherEndSample);
                 else
-                    end(start.note->note, start.sample, start.otherSample);
+                    end(number, start.sample, start.otherSample);
             }
 
-            events.push_back({start.sample, true, start.note->note, start.otherSample, start.note->velocity});
+            events.push_back({start.sample, true, number, start.otherSample, played->second});
 
-            const mpq_class endBar = std::min(start.note->offBar, loopBars);
+            const mpq_class endBar = std::min(start.note->offBar, layout.loopBars);
             const auto [endSample, otherEnd] =
                 roundedWithAlternative(start.time + (endBar - start.note->onBar) * samplesPerBar);
             same = {true,
@@ -568,18 +897,20 @@ private:
 
         if (!segments.empty())
             reachSegment(segments.size() - 1);
+        endUpTo(stopSample - 1);
         endAllBy(stopSample);
     }
 
     const mpq_class tolerance{1, 1000000};
 
-    const Pattern& pattern;
+    const Pattern& firstPattern;
     const Transport& transport;
-    mpq_class loopBars;
     mpq_class samplesPerBar;
-    mpq_class loopSamples;
     std::int64_t shortestNoteSamples = 0;
-    std::vector<LoopNote> loopNotes;
+    std::vector<Layout> layouts;                               // the pattern's, then the bank's
+    std::vector<std::pair<std::int64_t, std::size_t>> choices; // a program change's sample and layout
+    // Where a switch to a pattern with no loop ends the sounding notes: its block's start, and the switch.
+    std::vector<std::pair<std::int64_t, mpq_class>> silences;
     std::vector<std::int64_t> blockStarts;
     std::int64_t stopSample = 0;
     // The restart: the block that carries it out, its bar line in samples and from the host's zero.
@@ -587,6 +918,10 @@ private:
     mpq_class restartBarLine;
     mpq_class restartFromHostZero;
     std::vector<Segment> segments;
+    std::vector<KeyState> keyStates; // from sample 0, one at each sample the keys change
+    std::vector<std::int64_t> keyRestarts;
+    std::vector<bool> taken;
+    std::vector<bool> programsTaken;
     std::vector<Event> events;
     bool onAHair = false;
 };

@@ -36,7 +36,10 @@ struct HostView : juce::AudioProcessorListener
             ++gesturesEndedUnopened;
     }
 
-    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        programsChanged += details.programChanged ? 1 : 0;
+    }
 
     juce::AudioProcessor& processor;
     std::map<int, float> told;
@@ -44,4 +47,5 @@ struct HostView : juce::AudioProcessorListener
     int toldOutsideAGesture = 0;
     int gesturesOpenedTwice = 0;
     int gesturesEndedUnopened = 0;
+    int programsChanged = 0;
 };

@@ -7,10 +7,11 @@
 #include <vector>
 
 // Plays recorded events into a model synth and checks them as a musician would: every note-on is ended by
-// exactly one note-off, which never comes before it.
+// exactly one note-off, on the note-on's channel, which never comes before it.
 struct NoteTracker
 {
     std::array<bool, 128> sounding{};
+    std::array<int, 128> channels{};
     std::vector<std::string> problems;
 
     void apply(const std::vector<PlayedEvent>& events)
@@ -32,7 +33,10 @@ struct NoteTracker
                 problems.push_back("note-on of a note still sounding" + at);
             else if (!event.noteOn && !note)
                 problems.push_back("note-off of a note not sounding" + at);
+            else if (!event.noteOn && channels[static_cast<std::size_t>(event.note)] != event.channel)
+                problems.push_back("note-off on another channel than its note-on" + at);
             note = event.noteOn;
+            channels[static_cast<std::size_t>(event.note)] = event.channel;
         }
     }
 

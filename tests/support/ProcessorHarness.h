@@ -26,7 +26,10 @@ struct ProcessorHarness
     // Any value of the pattern: a host parameter's or one kept only in the pattern.
     void setRaw(const std::string& id, float value) { processor.rawValueOf(id)->store(value); }
 
-    void render(int numSamples) { runner.render(numSamples); }
+    void render(int numSamples, const juce::MidiBuffer& incoming = {})
+    {
+        runner.render(numSamples, incoming);
+    }
     void process(int numSamples, const juce::MidiBuffer& incoming = {})
     {
         runner.process(numSamples, incoming);

@@ -36,6 +36,13 @@ public:
         set(ParameterIds::beat(base, moduleSlot, beatSlot), value);
     }
 
+    // The starting pattern's first module alone: one bar of four steps, the other starting modules off.
+    void playOnlyModuleZero()
+    {
+        setModule(ParameterIds::moduleTurnedOn, 1, 0.0f);
+        setModule(ParameterIds::moduleTurnedOn, 2, 0.0f);
+    }
+
 private:
     std::deque<std::atomic<float>> storage;
     std::map<std::string, std::atomic<float>*> values;

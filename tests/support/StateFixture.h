@@ -40,6 +40,22 @@ struct StateFixture : testing::Test
         restore(target, blob);
     }
 
+    // What `read` finds in a fresh processor restored from the processor's host state, and in one that loaded
+    // a preset file it saved: both `expected`.
+    template <typename Read, typename Value>
+    void expectKeptByStateAndPresetFile(Read read, const Value& expected)
+    {
+        QuorvinAudioProcessor restored;
+        restore(restored, stateOf(processor));
+        EXPECT_EQ(read(restored), expected) << "from the host's state";
+
+        const auto preset = home.getChildFile("kept.qrvn");
+        ASSERT_TRUE(processor.savePresetFile(preset));
+        QuorvinAudioProcessor loaded;
+        ASSERT_TRUE(loaded.loadPresetFile(preset));
+        EXPECT_EQ(read(loaded), expected) << "from a preset file";
+    }
+
     // The spread stored into the raw values, the way the editor stores them.
     static void applySpread(QuorvinAudioProcessor& target)
     {

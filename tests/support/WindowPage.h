@@ -4,6 +4,7 @@
 #include "editor/display.h"
 #include "editor/fileButton.h"
 #include "editor/fillButton.h"
+#include "editor/keysButton.h"
 #include "editor/noteSelector.h"
 #include "editor/syncSwitch.h"
 #include "modules/BeatModule.h"
@@ -60,6 +61,7 @@ public:
     noteSelector& noteButton() const { return find<noteSelector>("noteButton"); }
     juce::String noteName() const { return find<juce::Label>("noteButton/noteName").getText(); }
     channelButton& channelChoice() const { return find<channelButton>("channel"); }
+    keysButton& keysChoice() const { return find<keysButton>("keys"); }
     juce::MidiKeyboardComponent& keyboard() const { return find<juce::MidiKeyboardComponent>("keyboard"); }
 
     // The row of panels.

@@ -37,44 +37,12 @@ local g = model.grid(function(k) return Temporal.TempoMap.read():sample_at_beats
 -- The sample of quarter `q`, as the plug-in places a step: the nearest.
 local function sample_at(q) return math.floor(g.sample(q) + 0.5) end
 
--- Rolls from quarter `start` for `quarters`, locating while rolling when asked ({after, to} in quarters, to
--- plus `plus` samples); returns the rolled stretches and the events of the logger's cycles, and the cycles.
-local function roll(shm, start, quarters, jump)
-	local from_sample = sample_at(start)
-	local rolled = math.floor(g.sample(start + quarters) - from_sample)
-	session.locate(from_sample)
-	session.cycles(4)
-	local from = shm:atomic_get_int(0)
-	shm:atomic_set_int(4, 0)
-	shm:atomic_set_int(1, jump and math.floor(g.sample(jump.after) - from_sample) or 0)
-	shm:atomic_set_int(2, jump and math.floor(g.sample(jump.to)) + jump.plus or 0)
-	shm:atomic_set_int(3, rolled)
-	Session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
-	session.wait("waiting for the stop after " .. rolled .. " rolled samples", function()
-		return shm:atomic_get_int(3) == 0 and Session:transport_stopped()
-	end, session.transport, 90, rolled + 30 * session.rate)
-	session.cycles(4)
-	assert(shm:atomic_get_int(5) == 0, "the logger ran out of room")
-	local cycles = session.read_log(shm, from)
-	local stretches, events = model.timeline(cycles)
-	return stretches, events, cycles
-end
-
 local function note_ons(events)
 	local ons = {}
 	for _, e in ipairs(events) do
 		if e.status & 0xF0 == 0x90 and e.data2 > 0 then ons[#ons + 1] = e end
 	end
 	return ons
-end
-
--- An expected note-on at timeline `sample`, placed in the stretch that holds it (nil: none rolled there).
-local function expected_at(stretches, sample, note)
-	for _, s in ipairs(stretches) do
-		if sample >= s.from and sample < s.to then
-			return {sample = sample, played = s.played + sample - s.from, note = note}
-		end
-	end
 end
 
 local function add(list, note)
@@ -84,12 +52,7 @@ end
 local function report(name, expected, events, extra_ok, extra_note)
 	local r = model.compare(expected, events)
 	details:write(string.format("\n== %s%s\n", name, extra_note and ("; " .. extra_note) or ""))
-	for _, row in ipairs(r.notes) do
-		local x, s = row.expected, row.seen
-		details:write(string.format("  expected %10s %4s   seen %10s %4s  %s\n", x and x.sample or "-",
-			x and x.note or "", s and s.sample or "-", s and s.note or "",
-			not x and "extra" or not s and "missing" or string.format("%+g", row.offset)))
-	end
+	model.write_notes(details, r)
 	local ok = r.ok and extra_ok ~= false
 	results:write(table.concat({format, "sync", name, r.expected, r.seen, r.missing, r.extra, r.wrong,
 		string.format("%g", r.worst), r.left, ok and "ok" or "FAIL"}, "\t") .. "\n")
@@ -108,7 +71,7 @@ end
 if part == "chance" then
 	local _, shm = open_with("Uneven Seven Ghosts 2+2+3")
 	local pass = 3.5
-	local stretches, events = roll(shm, 0, bar(13) + 0.25)
+	local stretches, events = session.roll(shm, g, 0, bar(13) + 0.25)
 	local ons = note_ons(events)
 	local at = {}
 	for _, e in ipairs(ons) do at[e.sample .. "/" .. e.data1] = e end
@@ -118,16 +81,16 @@ if part == "chance" then
 	for p = 0, math.ceil(bar(13) / pass) do
 		local q = p * pass
 		for _, step in ipairs({{0, KICK}, {1, SNARE}, {2, KICK}}) do
-			add(expected, expected_at(stretches, sample_at(q + step[1]), step[2]))
+			add(expected, model.at(stretches, sample_at(q + step[1]), step[2]))
 		end
-		local ghost = p % 4 == 3 and expected_at(stretches, sample_at(q + 2.5), SNARE)
+		local ghost = p % 4 == 3 and model.at(stretches, sample_at(q + 2.5), SNARE)
 		if ghost then
 			table.insert(expected, ghost)
 			local seen = at[ghost.sample .. "/" .. SNARE]
 			ghosts_soft = ghosts_soft and (seen == nil or seen.data2 <= 40)
 		end
 		for _, offset in ipairs({0.5, 1.5, 3.0}) do
-			local hat = expected_at(stretches, sample_at(q + offset), HAT)
+			local hat = model.at(stretches, sample_at(q + offset), HAT)
 			if hat then
 				hat_places = hat_places + 1
 				if at[hat.sample .. "/" .. HAT] then
@@ -146,10 +109,10 @@ if part == "chance" then
 		{name = "the same notes from 6|2|480", start = bar(6) + 1.25, quarters = bar(13) - bar(6) - 1},
 	}
 	for _, run in ipairs(runs) do
-		local run_stretches, run_events = roll(shm, run.start, run.quarters, run.jump)
+		local run_stretches, run_events = session.roll(shm, g, run.start, run.quarters, run.jump)
 		local same = {}
 		for _, e in ipairs(ons) do
-			add(same, expected_at(run_stretches, e.sample, e.data1))
+			add(same, model.at(run_stretches, e.sample, e.data1))
 		end
 		report(run.name, same, run_events, #same > 20)
 	end
@@ -185,7 +148,7 @@ if part == "fill" then
 		format, range.lower, range.upper, tostring(range.toggled), table.concat(points, " ")))
 	assert(#points == 1 + 4 * #spans, "the automation list kept " .. #points .. " points")
 
-	local stretches, events, cycles = roll(shm, 0, bar(11) + 0.25)
+	local stretches, events, cycles = session.roll(shm, g, 0, bar(11) + 0.25)
 	local function automated(sample)
 		for _, span in ipairs(spans) do
 			if sample >= span[1] and sample < span[2] then return true end
@@ -210,10 +173,10 @@ if part == "fill" then
 	local expected, flips = {}, 0
 	for p = 0, 5 do
 		for i, note in ipairs(groove) do
-			add(expected, expected_at(stretches, sample_at(8 * p + (i - 1) / 2), note))
+			add(expected, model.at(stretches, sample_at(8 * p + (i - 1) / 2), note))
 		end
 		for _, step in ipairs(second) do
-			local note = expected_at(stretches, sample_at(8 * p + 4 + (step[1] - 1) / 4), step[2])
+			local note = model.at(stretches, sample_at(8 * p + 4 + (step[1] - 1) / 4), step[2])
 			if note and step[3] ~= nil then
 				local seen = seen_on(note.sample)
 				if seen ~= automated(note.sample) then flips = flips + 1 end

@@ -158,6 +158,15 @@ function model.expected(stretches, mode, sample_at_quarter, restarts)
 	return notes
 end
 
+-- An expected note-on at timeline `sample`, placed in the rolled stretch that holds it (nil: none rolled there).
+function model.at(stretches, sample, note)
+	for _, s in ipairs(stretches) do
+		if sample >= s.from and sample < s.to then
+			return {sample = sample, played = s.played + sample - s.from, note = note}
+		end
+	end
+end
+
 -- Compares the plug-in's note-ons with the expected ones, each on time within `tolerance` samples (1 unless
 -- given); also counts notes left sounding.
 function model.compare(expected, events, tolerance)
@@ -202,6 +211,16 @@ function model.compare(expected, events, tolerance)
 	for _, count in pairs(sounding) do r.left = r.left + count end
 	r.ok = r.missing == 0 and r.extra == 0 and r.wrong == 0 and r.left == 0 and r.worst <= (tolerance or model.tolerance)
 	return r
+end
+
+-- Writes each row of a comparison (model.compare) to `file`: the expected and the seen note, and the offset.
+function model.write_notes(file, r)
+	for _, row in ipairs(r.notes) do
+		local x, s = row.expected, row.seen
+		file:write(string.format("  expected %10s %4s   seen %10s %4s  %s\n", x and x.sample or "-", x and x.note or "",
+			s and s.sample or "-", s and s.note or "",
+			not x and "extra" or not s and "missing" or string.format("%+g", row.offset)))
+	end
 end
 
 return model

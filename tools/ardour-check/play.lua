@@ -132,7 +132,7 @@ octave:set_value(range.lower + (1 - -4) / 8 * (range.upper - range.lower), PBD.G
 local shm = session.add_logger(track)
 session.cycles(8)
 
-local timeline = session.reported_timeline(folder .. "/session")
+local timeline = session.reported_setting(folder .. "/session", "timeline")
 assert((timeline or "free") == mode, "Quorvin reports timeline " .. tostring(timeline) .. ", not " .. mode)
 
 local details = assert(io.open(string.format("%s/%s-%s.txt", folder, format, mode), "w"))

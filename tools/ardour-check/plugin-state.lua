@@ -166,18 +166,18 @@ function state.edit_session(folder, name, edit)
 	if changed then state.write_file(ttl, edited) end
 end
 
--- The root <state> element's timeline attribute ("sync" or "free"), or nil.
-function state.timeline(xml)
+-- An attribute of the root <state> element (a setting: "timeline", "keyMode", ...), or nil.
+function state.attribute(xml, name)
 	local tag = xml:match("<state%f[%s/>][^>]*")
-	return tag and tag:match('%stimeline="([^"]*)"')
+	return tag and tag:match("%s" .. name .. '="([^"]*)"')
 end
 
-function state.with_timeline(xml, value)
+function state.with_attribute(xml, name, value)
 	local from, to = xml:find("<state%f[%s/>][^>]*")
 	assert(from, "no <state> element")
 	local tag = xml:sub(from, to)
-	local edited, n = tag:gsub('(%stimeline=")[^"]*(")', "%1" .. value .. "%2")
-	if n == 0 then edited = "<state timeline=\"" .. value .. "\"" .. tag:sub(7) end
+	local edited, n = tag:gsub("(%s" .. name .. '=")[^"]*(")', "%1" .. value .. "%2")
+	if n == 0 then edited = "<state " .. name .. '="' .. value .. '"' .. tag:sub(7) end
 	return xml:sub(1, from - 1) .. edited .. xml:sub(to + 1)
 end
 

@@ -1,7 +1,9 @@
 -- Ardour's engine, a new session with a MIDI track and Quorvin on it, and bounded waits that count the
 -- engine's samples.
 local session = {}
-local state = dofile((debug.getinfo(1, "S").source:match("^@(.*)/") or ".") .. "/plugin-state.lua")
+local here = debug.getinfo(1, "S").source:match("^@(.*)/") or "."
+local state = dofile(here .. "/plugin-state.lua")
+local model = dofile(here .. "/model.lua")
 
 session.rate = 48000
 session.period = 1024
@@ -44,11 +46,12 @@ end
 
 -- A new session in `folder` with a MIDI track holding Quorvin (`format`), its timeline set to `timeline`
 -- ("free" or "sync"), and `loop` ({from, to} in quarter notes) as the loop range; given `pattern` (a preset
--- file's text), Quorvin plays that pattern. Ardour's Lua can neither make
--- a range the loop range nor, headless, restore a VST3 state (loading a VST3 preset hangs ardour7-lua 7.3: the
--- controller's setComponentState calls restartComponent, which waits on a lock), so both go into the saved
--- session's files and the session is opened again. Returns the track, Quorvin's processor and its plug-in.
-function session.create(folder, format, timeline, loop, pattern)
+-- file's text), Quorvin plays that pattern; given `extra`, its `settings` ({attribute = value}) go into
+-- Quorvin's state and `edit(folder, file)` edits the saved session before it opens again. Ardour's Lua can
+-- neither make a range the loop range nor, headless, restore a VST3 state (loading a VST3 preset hangs
+-- ardour7-lua 7.3: the controller's setComponentState calls restartComponent, which waits on a lock), so both
+-- go into the saved session's files and the session is opened again. Returns the track, Quorvin's processor and its plug-in.
+function session.create(folder, format, timeline, loop, pattern, extra)
 	session.start_engine()
 	assert(create_session(folder, session.name, session.rate), "could not create a session in " .. folder)
 	local tempo_map = Temporal.TempoMap.read()
@@ -64,9 +67,13 @@ function session.create(folder, format, timeline, loop, pattern)
 	assert(n == 1, "no range in the saved session")
 	state.write_file(file, edited)
 	state.edit_session(folder, session.name, function(xml)
-		local edited = state.with_timeline(xml, timeline)
+		local edited = state.with_attribute(xml, "timeline", timeline)
+		for name, value in pairs(extra and extra.settings or {}) do
+			edited = state.with_attribute(edited, name, value)
+		end
 		return pattern and state.with_pattern(edited, pattern) or edited
 	end)
+	if extra and extra.edit then extra.edit(folder, file) end
 
 	assert(load_session(folder, session.name), "could not open the session again")
 	local loop_range = Session:locations():auto_loop_location()
@@ -108,6 +115,30 @@ function session.locate(sample)
 	end, session.transport, 60)
 end
 
+-- Rolls from quarter `start` for `quarters` on the grid `g` (model.grid), the logger's shared memory `shm`
+-- counting the samples down to the stop; given `jump` ({after, to} in quarters, to plus `plus` samples), it
+-- locates while rolling. Returns the rolled stretches and the events (model.timeline), and the cycles.
+function session.roll(shm, g, start, quarters, jump)
+	local from_sample = math.floor(g.sample(start) + 0.5)
+	local rolled = math.floor(g.sample(start + quarters) - from_sample)
+	session.locate(from_sample)
+	session.cycles(4)
+	local from = shm:atomic_get_int(0)
+	shm:atomic_set_int(4, 0)
+	shm:atomic_set_int(1, jump and math.floor(g.sample(jump.after) - from_sample) or 0)
+	shm:atomic_set_int(2, jump and math.floor(g.sample(jump.to)) + jump.plus or 0)
+	shm:atomic_set_int(3, rolled)
+	Session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
+	session.wait("waiting for the stop after " .. rolled .. " rolled samples", function()
+		return shm:atomic_get_int(3) == 0 and Session:transport_stopped()
+	end, session.transport, 90, rolled + 30 * session.rate)
+	session.cycles(4)
+	assert(shm:atomic_get_int(5) == 0, "the logger ran out of room")
+	local cycles = session.read_log(shm, from)
+	local stretches, events = model.timeline(cycles)
+	return stretches, events, cycles
+end
+
 -- The logger's records in `shm` from int `from` on: cycles with the events they carried.
 function session.read_log(shm, from)
 	local used = shm:atomic_get_int(0)
@@ -129,12 +160,13 @@ function session.save()
 	assert(Session:save_state("", false, false, false, false, false) == 0, "could not save the session")
 end
 
--- Quorvin's timeline as the plug-in reports it in its state, saved in the session now.
-function session.reported_timeline(folder)
+-- A setting of Quorvin's ("timeline", "keyMode", ...) as the plug-in reports it in its state, saved in the
+-- session now.
+function session.reported_setting(folder, name)
 	session.save()
-	local timeline
-	state.edit_session(folder, session.name, function(xml) timeline = state.timeline(xml) end)
-	return timeline
+	local value
+	state.edit_session(folder, session.name, function(xml) value = state.attribute(xml, name) end)
+	return value
 end
 
 function session.add_track()

@@ -1,7 +1,9 @@
-// Quorvin's LV2 state with its timeline set, for a Qtractor session file.
-//   plugin-state BUNDLE TIMELINE     prints the StateString that Quorvin (BUNDLE/libQuorvin.so) saves fresh,
+// Quorvin's LV2 state with its settings set, for a Qtractor session file or a jalv state.
+//   plugin-state BUNDLE TIMELINE [NAME=VALUE]...
+//                                    prints the StateString that Quorvin (BUNDLE/libQuorvin.so) saves fresh,
 //                                    with the root <state> element's timeline attribute set to TIMELINE
-//                                    ("free" or "sync"), once a new instance restored from it saves the same
+//                                    ("free" or "sync") and each NAME to VALUE ("keyMode=hold"), once a new
+//                                    instance restored from it saves the same
 //   plugin-state --timeline FILE     prints the timeline attribute of the StateString held in FILE
 // JUCE's LV2 client keeps the plug-in's state as one atom:String property, "<URI>:StateString", in JUCE's own
 // base64 ("<size>.<characters>", six bits a character, least significant first). Quorvin's state leads: magic
@@ -140,41 +142,43 @@ static void state_tag(const char* xml, const char** from, const char** to)
     fail("no <state> element");
 }
 
-// The attribute's value in the root tag, or NULL.
-static char* timeline_of(const char* xml)
+// The value of the root tag's attribute `name`, or NULL.
+static char* attribute_of(const char* xml, const char* name)
 {
     const char *from, *to;
     state_tag(xml, &from, &to);
-    for (const char* p = from; (p = strstr(p, "timeline=\"")) && p < to; ++p)
-        if (strchr(" \t\r\n", p[-1]))
+    const size_t length = strlen(name);
+    for (const char* p = from; (p = strstr(p, name)) && p < to; ++p)
+        if (strchr(" \t\r\n", p[-1]) && strncmp(p + length, "=\"", 2) == 0)
         {
-            const char *value = p + 10, *end = strchr(value, '"');
+            const char *value = p + length + 2, *end = strchr(value, '"');
             return end ? strndup(value, (size_t)(end - value)) : NULL;
         }
     return NULL;
 }
 
-static char* with_timeline(const char* xml, const char* timeline)
+static char* with_attribute(const char* xml, const char* name, const char* value)
 {
     const char *from, *to;
     state_tag(xml, &from, &to);
-    char* out = malloc(strlen(xml) + strlen(timeline) + 32);
+    char* out = malloc(strlen(xml) + strlen(name) + strlen(value) + 32);
     if (out == NULL)
         fail("out of memory");
+    const size_t length = strlen(name);
     const char* old = NULL;
-    for (const char* p = from; (p = strstr(p, "timeline=\"")) && p < to; ++p)
-        if (strchr(" \t\r\n", p[-1]))
+    for (const char* p = from; (p = strstr(p, name)) && p < to; ++p)
+        if (strchr(" \t\r\n", p[-1]) && strncmp(p + length, "=\"", 2) == 0)
         {
             old = p;
             break;
         }
     if (old)
     {
-        const char *value = old + 10, *end = strchr(value, '"');
-        sprintf(out, "%.*s%s%s", (int)(value - xml), xml, timeline, end);
+        const char *start = old + length + 2, *end = strchr(start, '"');
+        sprintf(out, "%.*s%s%s", (int)(start - xml), xml, value, end);
     }
     else
-        sprintf(out, "%.*s timeline=\"%s\"%s", (int)(from + 6 - xml), xml, timeline, from + 6);
+        sprintf(out, "%.*s %s=\"%s\"%s", (int)(from + 6 - xml), xml, name, value, from + 6);
     return out;
 }
 
@@ -296,15 +300,15 @@ static char* save_state(Plugin* plugin)
     return strdup(saved);
 }
 
-static char* timeline_in(const char* state_string)
+static char* attribute_in(const char* state_string, const char* name)
 {
     size_t size;
     unsigned char* blob = juce_base64_decode(state_string, &size);
     char* xml = xml_of(blob, size);
-    char* timeline = timeline_of(xml);
+    char* value = attribute_of(xml, name);
     free(xml);
     free(blob);
-    return timeline;
+    return value;
 }
 
 int main(int argc, char** argv)
@@ -318,22 +322,40 @@ int main(int argc, char** argv)
         const size_t n = fread(text, 1, sizeof text - 1, file);
         fclose(file);
         text[n] = '\0';
-        char* timeline = timeline_in(text + strspn(text, " \t\r\n"));
+        char* timeline = attribute_in(text + strspn(text, " \t\r\n"), "timeline");
         printf("%s\n", timeline ? timeline : "(none)");
         return 0;
     }
-    if (argc != 3 || (strcmp(argv[2], "free") != 0 && strcmp(argv[2], "sync") != 0))
+    if (argc < 3 || (strcmp(argv[2], "free") != 0 && strcmp(argv[2], "sync") != 0))
     {
-        fprintf(stderr, "usage: plugin-state BUNDLE free|sync\n       plugin-state --timeline FILE\n");
+        fprintf(stderr, "usage: plugin-state BUNDLE free|sync [NAME=VALUE]...\n"
+                        "       plugin-state --timeline FILE\n");
         return 2;
+    }
+    // The settings as {name, value}, the timeline first.
+    const int count = argc - 2;
+    char** names = calloc((size_t)count, sizeof(char*));
+    char** values = calloc((size_t)count, sizeof(char*));
+    if (names == NULL || values == NULL)
+        fail("out of memory");
+    names[0] = "timeline";
+    values[0] = argv[2];
+    for (int i = 1; i < count; ++i)
+    {
+        char* equals = strchr(argv[i + 2], '=');
+        if (equals == NULL)
+            fail("a setting is not NAME=VALUE");
+        names[i] = strndup(argv[i + 2], (size_t)(equals - argv[i + 2]));
+        values[i] = equals + 1;
     }
 
     Plugin fresh = open_plugin(argv[1]);
     char* state_string = save_state(&fresh);
     size_t size;
     unsigned char* blob = juce_base64_decode(state_string, &size);
-    char* xml = xml_of(blob, size);
-    char* edited_xml = with_timeline(xml, argv[2]);
+    char* edited_xml = xml_of(blob, size);
+    for (int i = 0; i < count; ++i)
+        edited_xml = with_attribute(edited_xml, names[i], values[i]);
     size_t edited_size;
     unsigned char* edited = blob_with_xml(blob, size, edited_xml, &edited_size);
     char* edited_string = juce_base64_encode(edited, edited_size);
@@ -344,12 +366,16 @@ int main(int argc, char** argv)
     if (restored.state->restore(restored.handle, retrieve, NULL, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE,
                                 NULL) != LV2_STATE_SUCCESS)
         fail("Quorvin did not restore the edited state");
-    char* timeline = timeline_in(save_state(&restored));
-    if (timeline == NULL || strcmp(timeline, argv[2]) != 0)
+    char* saved_again = save_state(&restored);
+    for (int i = 0; i < count; ++i)
     {
-        fprintf(stderr, "plugin-state: Quorvin restored from timeline=\"%s\" saves timeline=\"%s\"\n",
-                argv[2], timeline ? timeline : "(none)");
-        return 1;
+        char* value = attribute_in(saved_again, names[i]);
+        if (value == NULL || strcmp(value, values[i]) != 0)
+        {
+            fprintf(stderr, "plugin-state: Quorvin restored from %s=\"%s\" saves %s=\"%s\"\n", names[i],
+                    values[i], names[i], value ? value : "(none)");
+            return 1;
+        }
     }
     printf("%s\n", edited_string);
     // JUCE's message thread may still hold the instances: leave without running their destructors.
