@@ -53,13 +53,21 @@ play_case() {
 }
 
 status=0
-for suite in tempo metre ramp fine restart; do
+
+# Plays one part of a script in both formats, free and following the host, until a run fails.
+play_everywhere() {
+    local part=$1 script=$2
+    shift 2
     for format in VST3 LV2; do
         for mode in free sync; do
-            [ $status -eq 0 ] || break 3
-            play_case "$format-$mode-$suite" "$tools/play.lua" "$format" "$mode" "$suite"
+            [ $status -eq 0 ] || return 0
+            play_case "$format-$mode-$part" "$script" "$format" "$mode" "$@"
         done
     done
+}
+
+for suite in tempo metre ramp fine restart; do
+    play_everywhere "$suite" "$tools/play.lua" "$suite"
 done
 
 # Two factory patterns that change from pass to pass, in Sync: chances and conditions through locates, and
@@ -73,12 +81,7 @@ done
 
 # The keys of a MIDI region on Quorvin's own track, transposing and holding (tools/ardour-check/keys.lua).
 for keys in transpose hold; do
-    for format in VST3 LV2; do
-        for mode in free sync; do
-            [ $status -eq 0 ] || break 3
-            play_case "$format-$mode-keys-$keys" "$tools/keys.lua" "$format" "$mode" "$keys"
-        done
-    done
+    play_everywhere "keys-$keys" "$tools/keys.lua" "$keys"
 done
 
 # A program change in a region on Quorvin's own track switches the pattern at the loop's next start, LV2 only:
