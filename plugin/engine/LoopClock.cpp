@@ -421,7 +421,9 @@ void LoopClock::setUpWindows(double length)
         length = toLoopStart;
 
     windowsLength = length;
-    const double end = loopPosition + length;
+    // Ending at the loop's start, the windows reach the loop's end exactly: the sum may round past it, which
+    // would wrap them into a next pass (and so move a new pattern's anchor a loop too far).
+    const double end = atLoopStart && loopPosition > 0.0 ? loopLength : loopPosition + length;
     firstWindowPass = pass;
 
     if (end > loopLength)
