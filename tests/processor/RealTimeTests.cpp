@@ -25,6 +25,18 @@ void* allocate(std::size_t size)
     throw std::bad_alloc();
 }
 
+void* allocateOrNull(std::size_t size) noexcept
+{
+    try
+    {
+        return allocate(size);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
+}
+
 } // namespace
 
 void* operator new(std::size_t size)
@@ -35,6 +47,18 @@ void* operator new(std::size_t size)
 void* operator new[](std::size_t size)
 {
     return allocate(size);
+}
+
+// The forms that return null (std::stable_sort's buffer among them) come here too, so that what they give
+// is freed as it was allocated.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return allocateOrNull(size);
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return allocateOrNull(size);
 }
 
 void operator delete(void* p) noexcept
